@@ -1,0 +1,49 @@
+#include "BackendChoice.h"
+
+#include "camera/PlatformBackend.h"
+#include "camera/virtual/VirtualCameraBackend.h"
+
+namespace frametick::app {
+namespace {
+
+constexpr std::string_view kVirtual = "--virtual-camera";
+constexpr std::string_view kPort = "--port";
+
+}  // namespace
+
+bool takeBackendOption(std::string_view arg, BackendChoice& choice, std::string& error) {
+    if (arg == kVirtual) {
+        choice.virtualCamera = true;
+        choice.scenarioFile.clear();
+        return true;
+    }
+    if (arg.starts_with(kVirtual) && arg[kVirtual.size()] == '=') {
+        choice.virtualCamera = true;
+        choice.scenarioFile = arg.substr(kVirtual.size() + 1);
+        if (choice.scenarioFile.empty()) error = "--virtual-camera= needs a scenario file";
+        return true;
+    }
+    if (arg == kPort || (arg.starts_with(kPort) && arg[kPort.size()] == '=')) {
+        choice.port = arg.size() > kPort.size() ? arg.substr(kPort.size() + 1) : std::string_view{};
+        if (choice.port.empty()) error = "--port needs a port, as --port=usb:BUS,DEV or --port=ptpip:HOST";
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<CameraBackend> makeBackend(const BackendChoice& choice) {
+    if (choice.virtualCamera) {
+        auto scenario = choice.scenarioFile.empty() ? virtualcam::builtinScenario()
+                                                    : virtualcam::loadScenarioFile(choice.scenarioFile);
+        return std::make_unique<virtualcam::VirtualCameraBackend>(std::move(scenario));
+    }
+    return makePlatformBackend(PlatformOptions{choice.port});
+}
+
+std::string_view backendOptionsHelp() {
+    return "  --virtual-camera       read the built-in virtual camera instead of a real one\n"
+           "  --virtual-camera=FILE  read the virtual camera a scenario file describes\n"
+           "  --port=PORT            read the one camera at PORT (usb:BUS,DEV or ptpip:HOST[:PORT[:PORT]])\n";
+}
+
+}  // namespace frametick::app

@@ -1,0 +1,108 @@
+// frametick-cli: one reading of the first connected camera, printed.
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ReadingReport.h"
+#include "TracingBackend.h"
+#include "app/BackendChoice.h"
+#include "camera/AnsiText.h"
+#include "camera/ConnectSequence.h"
+#include "camera/FieldTable.h"
+#include "camera/virtual/Scenario.h"
+#include "ui/RecordingView.h"
+
+namespace {
+
+using namespace frametick;
+
+constexpr std::string_view kProgram = "frametick-cli";
+constexpr std::string_view kVersion = "1.0.0.2";
+
+enum Exit : int { kCountRead = 0, kNoCount = 1, kUsage = 2 };
+
+struct Options {
+    app::BackendChoice backend;
+    bool json = false;
+    bool trace = false;
+};
+
+void printHelp() {
+    std::cout << "Usage: " << kProgram << " [OPTION]...\n"
+              << "Reads the shutter count and identification texts of the first connected Canon EOS camera.\n\n"
+              << app::backendOptionsHelp()
+              << "  --json                 print the reading as one JSON object\n"
+              << "  --trace                write every camera SDK call to standard error\n"
+              << "  --help                 show this help and exit\n"
+              << "  --version              show the version and exit\n\n"
+              << "Exit status: 0 when the shutter count was read, 1 when it was not, 2 for a usage error.\n";
+}
+
+int usageError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
+    return kUsage;
+}
+
+bool wroteShutterCount(const ui::RecordingView& view) {
+    for (Field f : view.fieldWrites)
+        if (f == kShutterCountField) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string error;
+        if (app::takeBackendOption(arg, options.backend, error)) {
+            if (!error.empty()) return usageError(error);
+        } else if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--help") {
+            printHelp();
+            return kCountRead;
+        } else if (arg == "--version") {
+            std::cout << kProgram << ' ' << kVersion << '\n';
+            return kCountRead;
+        } else {
+            return usageError("unknown option '" + std::string(arg) + "'");
+        }
+    }
+
+    std::unique_ptr<CameraBackend> backend;
+    try {
+        backend = app::makeBackend(options.backend);
+    } catch (const virtualcam::ScenarioError& e) {
+        std::cerr << kProgram << ": " << e.what() << '\n';
+        return kUsage;
+    }
+    if (!backend) {
+        std::cerr << kProgram << ": this platform has no camera SDK to read a real camera with; "
+                  << "use --virtual-camera to read the built-in virtual camera\n";
+        return kUsage;
+    }
+
+    ui::RecordingView view;
+    if (!options.json) view.onStatus = [](std::string_view text) { std::cerr << ansiToUtf8(text) << std::endl; };
+
+    std::unique_ptr<CameraBackend> tracer;
+    if (options.trace) tracer = std::make_unique<app::TracingBackend>(*backend, std::cerr);
+    try {
+        runConnectSequence(tracer ? *tracer : *backend, view);
+    } catch (const std::exception& e) {
+        std::cerr << kProgram << ": the reading stopped: " << e.what() << '\n';
+        return kNoCount;
+    }
+
+    for (const auto& note : backend->notes()) std::cerr << kProgram << ": " << note << '\n';
+    std::cout << (options.json ? app::jsonReport(view) : app::plainReport(view)) << std::flush;
+    return wroteShutterCount(view) ? kCountRead : kNoCount;
+}

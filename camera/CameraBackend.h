@@ -1,0 +1,23 @@
+#pragma once
+// One camera SDK together with the place it keeps the shutter count: what a
+// reading needs, and what each platform's backend (real or virtual) provides.
+
+#include <string>
+#include <vector>
+
+#include "CameraSdk.h"
+#include "ShutterCountSource.h"
+
+namespace frametick {
+
+class CameraBackend {
+public:
+    virtual ~CameraBackend() = default;
+    virtual CameraSdk& sdk() = 0;
+    virtual ShutterCountSource& shutterCountSource() = 0;
+    // What the SDK reported that the status texts cannot say (why a camera could
+    // not be opened, and what to do about it), for the command-line reader.
+    virtual std::vector<std::string> notes() const { return {}; }
+};
+
+}  // namespace frametick

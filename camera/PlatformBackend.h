@@ -1,0 +1,20 @@
+#pragma once
+// The platform's real camera SDK, where it has one.
+
+#include <memory>
+#include <string>
+
+#include "CameraBackend.h"
+
+namespace frametick {
+
+struct PlatformOptions {
+    // A single camera to read instead of those found on USB (the SDK's own address form);
+    // empty: every camera the SDK finds.
+    std::string port;
+};
+
+// nullptr where this platform has no real camera SDK.
+std::unique_ptr<CameraBackend> makePlatformBackend(const PlatformOptions& options);
+
+}  // namespace frametick

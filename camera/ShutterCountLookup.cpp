@@ -1,0 +1,63 @@
+#include "ShutterCountLookup.h"
+
+#include <limits>
+
+namespace frametick {
+namespace {
+
+constexpr std::uint32_t kHalfBit = 0x80000000u;
+
+// The cache's pointers are trusted only while they stay in the container's half of
+// the address space: that is where the SDK allocates them.
+struct HalfTest {
+    std::uint32_t half;
+    // Bit 31 alone: lets a null pointer through when the container is in the low half.
+    bool bitOnly(std::uint32_t p) const { return (p & kHalfBit) == half; }
+    bool sameHalf(std::uint32_t p) const { return p != 0 && bitOnly(p); }
+};
+
+}  // namespace
+
+std::optional<std::int32_t> findShutterCount(const MemoryReader& memory, SdkHandle camera) {
+    using namespace cache_layout;
+    if (camera == kNullHandle || camera > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    const auto cameraObject = static_cast<std::uint32_t>(camera);
+
+    const auto container = memory.read32(cameraObject + kCameraContainer);
+    if (!container || *container == 0) return std::nullopt;
+    const HalfTest test{*container & kHalfBit};
+
+    const auto sentinel = memory.read32(*container + kContainerSentinel);
+    if (!sentinel || *sentinel == 0) return std::nullopt;
+    auto node = memory.read32(*sentinel + kNodeNext);
+
+    for (std::uint32_t visited = 0; visited < kMaxNodes; ++visited) {
+        if (!node || *node == 0 || !test.bitOnly(*node) || *node == *sentinel) return std::nullopt;
+        const auto next = memory.read32(*node + kNodeNext);
+        if (!next) return std::nullopt;
+
+        const std::uint32_t recordSlot = *node + kNodeRecord;
+        if (test.bitOnly(*next) && test.sameHalf(recordSlot)) {
+            const auto record = memory.read32(recordSlot);
+            if (!record) return std::nullopt;
+            if (test.sameHalf(*record)) {
+                const auto code = memory.read16(*record + kRecordCode);
+                if (!code) return std::nullopt;
+                const std::uint32_t valueSlot = *record + kRecordValue;
+                if (*code == kShutterCountCode && valueSlot != 0) {
+                    // The first match decides, whatever its value pointer holds.
+                    const auto value = memory.read32(valueSlot);
+                    if (!value || !test.sameHalf(*value)) return std::nullopt;
+                    const auto count = memory.read32(*value);
+                    if (!count) return std::nullopt;
+                    return static_cast<std::int32_t>(*count);
+                }
+            }
+        }
+        node = next;
+    }
+    return std::nullopt;
+}
+
+}  // namespace frametick
