@@ -1,0 +1,44 @@
+#pragma once
+// Owners for the libgphoto2 objects this backend holds: each is given back with its
+// own free call on every path.
+
+#include <gphoto2/gphoto2-abilities-list.h>
+#include <gphoto2/gphoto2-camera.h>
+#include <gphoto2/gphoto2-context.h>
+#include <gphoto2/gphoto2-list.h>
+#include <gphoto2/gphoto2-port-info-list.h>
+#include <gphoto2/gphoto2-widget.h>
+
+#include <memory>
+
+namespace frametick::gphoto2 {
+
+struct ContextFree {
+    void operator()(GPContext* p) const { gp_context_unref(p); }
+};
+struct AbilitiesListFree {
+    void operator()(CameraAbilitiesList* p) const { gp_abilities_list_free(p); }
+};
+struct PortInfoListFree {
+    void operator()(GPPortInfoList* p) const { gp_port_info_list_free(p); }
+};
+struct CameraListFree {
+    void operator()(CameraList* p) const { gp_list_free(p); }
+};
+// Dropping the last reference also frees it; an initialised camera is exited first
+// by its owner (see OpenCamera), so that its port is let go of in a known order.
+struct CameraFree {
+    void operator()(Camera* p) const { gp_camera_unref(p); }
+};
+struct WidgetFree {
+    void operator()(CameraWidget* p) const { gp_widget_free(p); }
+};
+
+using ContextPtr = std::unique_ptr<GPContext, ContextFree>;
+using AbilitiesListPtr = std::unique_ptr<CameraAbilitiesList, AbilitiesListFree>;
+using PortInfoListPtr = std::unique_ptr<GPPortInfoList, PortInfoListFree>;
+using CameraListPtr = std::unique_ptr<CameraList, CameraListFree>;
+using CameraPtr = std::unique_ptr<Camera, CameraFree>;
+using WidgetPtr = std::unique_ptr<CameraWidget, WidgetFree>;
+
+}  // namespace frametick::gphoto2

@@ -1,0 +1,329 @@
+#include "Gphoto2Sdk.h"
+
+#include <unistd.h>
+
+#include <gphoto2/gphoto2-port-result.h>
+#include <gphoto2/gphoto2-result.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "Gphoto2Result.h"
+#include "OpenFailureNotes.h"
+
+namespace frametick::gphoto2 {
+namespace {
+
+// The one camera driver that speaks to EOS bodies (PTP over USB and over IP).
+constexpr const char* kDriverFile = "ptp2.so";
+
+// Bounds what one reading keeps of libgphoto2's messages.
+constexpr std::size_t kMaxContextErrors = 16;
+
+bool isUsbPort(std::string_view port) { return port.starts_with(kUsbPrefix); }
+bool isPtpIpPort(std::string_view port) { return port.starts_with(kPtpIpPrefix) && port.size() > kPtpIpPrefix.size(); }
+
+// A counter widget's text ("%u", or "%d" for a signed one) as the count's bit pattern.
+std::optional<std::int32_t> parseCount(std::string_view text) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (!text.empty() && text.front() == '-') {
+        std::int32_t value = 0;
+        const auto [end, ec] = std::from_chars(first, last, value);
+        if (ec != std::errc{} || end != last) return std::nullopt;
+        return value;
+    }
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc{} || end != last) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+Gphoto2Sdk::Gphoto2Sdk(std::string port) : port_(std::move(port)) {}
+
+Gphoto2Sdk::~Gphoto2Sdk() {
+    if (initialized_) terminate();
+}
+
+void Gphoto2Sdk::onContextError(GPContext*, const char* text, void* data) {
+    auto* self = static_cast<Gphoto2Sdk*>(data);
+    if (text && self->contextErrors_.size() < kMaxContextErrors) self->contextErrors_.emplace_back(text);
+}
+
+SdkResult Gphoto2Sdk::initialize() {
+    if (initialized_) return result::kAlreadyInitialized;
+    std::string error;
+    auto dir = PrivateDriverDir::create(cameraDriverDir(), kDriverFile, error);
+    if (!dir) {
+        notes_.push_back("cannot load libgphoto2's camera driver: " + error);
+        return result::kDriverMissing;
+    }
+    ContextPtr context(gp_context_new());
+    CameraAbilitiesList* abilities = nullptr;
+    GPPortInfoList* ports = nullptr;
+    if (!context || gp_abilities_list_new(&abilities) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
+    AbilitiesListPtr abilitiesOwner(abilities);
+    if (gp_port_info_list_new(&ports) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
+    PortInfoListPtr portsOwner(ports);
+    gp_context_set_error_func(context.get(), &Gphoto2Sdk::onContextError, this);
+
+    if (const int r = gp_abilities_list_load_dir(abilities, dir->path().c_str(), context.get()); r < GP_OK)
+        return result::fromLibrary(r);
+    if (gp_abilities_list_count(abilities) <= 0) {
+        notes_.push_back("libgphoto2's camera driver " + cameraDriverDir() + "/" + kDriverFile +
+                         " describes no camera");
+        return result::kDriverMissing;
+    }
+    if (const int r = gp_port_info_list_load(ports); r < GP_OK) return result::fromLibrary(r);
+
+    context_ = std::move(context);
+    driverDir_ = std::move(dir);
+    abilities_ = std::move(abilitiesOwner);
+    ports_ = std::move(portsOwner);
+    initialized_ = true;
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::terminate() {
+    if (!initialized_) return result::kNotInitialized;
+    for (auto& [handle, object] : objects_)
+        if (auto* camera = std::get_if<CameraObject>(&object)) exitCamera(*camera);
+    objects_.clear();
+    ports_.reset();
+    abilities_.reset();
+    // The driver stays mapped after its link is gone; libgphoto2 never loads it again.
+    driverDir_.reset();
+    context_.reset();
+    initialized_ = false;
+    return kSdkOk;
+}
+
+SdkHandle Gphoto2Sdk::store(Object object) {
+    const SdkHandle handle = nextHandle_;
+    nextHandle_ += 0x10;  // never reused, so a stale handle is never taken for a new object
+    objects_.emplace(handle, std::move(object));
+    return handle;
+}
+
+template <typename T>
+T* Gphoto2Sdk::find(SdkHandle handle) {
+    const auto it = objects_.find(handle);
+    return it == objects_.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+SdkResult Gphoto2Sdk::release(SdkHandle object) {
+    if (!initialized_) return result::kNotInitialized;
+    const auto it = objects_.find(object);
+    if (it == objects_.end()) return result::kInvalidHandle;
+    if (auto* camera = std::get_if<CameraObject>(&it->second)) exitCamera(*camera);
+    objects_.erase(it);
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::detectCameras(std::vector<Entry>& entries) {
+    CameraList* raw = nullptr;
+    if (gp_list_new(&raw) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
+    CameraListPtr list(raw);
+    if (const int r = gp_abilities_list_detect(abilities_.get(), ports_.get(), list.get(), context_.get()); r < GP_OK)
+        return result::fromLibrary(r);
+    const int count = gp_list_count(list.get());
+    for (int i = 0; i < count; ++i) {
+        const char* model = nullptr;
+        const char* port = nullptr;
+        if (gp_list_get_name(list.get(), i, &model) < GP_OK || gp_list_get_value(list.get(), i, &port) < GP_OK)
+            continue;
+        if (!model || !port) continue;
+        entries.push_back({model, port});
+    }
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::getCameraList(SdkHandle& list) {
+    if (!initialized_) return result::kNotInitialized;
+    ListObject object;
+    if (port_.empty()) {
+        if (const SdkResult r = detectCameras(object.entries); r != kSdkOk) return r;
+    } else if (isPtpIpPort(port_)) {
+        // A network camera cannot be found without opening it: the address stands for it.
+        object.entries.push_back({std::string(kPtpIpModel), port_});
+    } else if (isUsbPort(port_)) {
+        std::vector<Entry> found;
+        if (const SdkResult r = detectCameras(found); r != kSdkOk) return r;
+        const bool anyUsb = port_ == kUsbPrefix;
+        for (auto& entry : found)
+            if (anyUsb || entry.port == port_) object.entries.push_back(std::move(entry));
+        if (object.entries.empty()) notes_.push_back("libgphoto2 finds no camera it knows at " + port_);
+    } else {
+        notes_.push_back("'" + port_ + "' is not a camera port: give usb:BUS,DEV or ptpip:HOST[:PORT[:EVENTPORT]]");
+        return result::kUnknownPort;
+    }
+    list = store(std::move(object));
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::getChildCount(SdkHandle list, std::uint32_t& count) {
+    if (!initialized_) return result::kNotInitialized;
+    const auto* object = find<ListObject>(list);
+    if (!object) return result::kInvalidHandle;
+    count = static_cast<std::uint32_t>(object->entries.size());
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::getChildAtIndex(SdkHandle list, std::int32_t index, SdkHandle& child) {
+    if (!initialized_) return result::kNotInitialized;
+    const auto* object = find<ListObject>(list);
+    if (!object) return result::kInvalidHandle;
+    if (index < 0 || static_cast<std::size_t>(index) >= object->entries.size()) return result::kIndexOutOfRange;
+    child = store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, {}});
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
+    if (!initialized_) return result::kNotInitialized;
+    auto* object = find<CameraObject>(handle);
+    if (!object) return result::kInvalidHandle;
+    if (object->camera) return result::kSessionAlreadyOpen;
+    const Entry& entry = object->entry;
+    contextErrors_.clear();
+
+    const int model = gp_abilities_list_lookup_model(abilities_.get(), entry.model.c_str());
+    if (model < GP_OK) {
+        noteOpenFailure(entry, model);
+        return result::fromLibrary(model);
+    }
+    CameraAbilities abilities{};
+    if (const int r = gp_abilities_list_get_abilities(abilities_.get(), model, &abilities); r < GP_OK)
+        return result::fromLibrary(r);
+
+    // Finds the generic entry for a network address and adds one for it.
+    const int portIndex = gp_port_info_list_lookup_path(ports_.get(), entry.port.c_str());
+    if (portIndex < GP_OK) {
+        noteOpenFailure(entry, portIndex);
+        return result::fromLibrary(portIndex);
+    }
+    GPPortInfo portInfo{};
+    if (const int r = gp_port_info_list_get_info(ports_.get(), portIndex, &portInfo); r < GP_OK)
+        return result::fromLibrary(r);
+
+    Camera* raw = nullptr;
+    if (const int r = gp_camera_new(&raw); r < GP_OK) return result::fromLibrary(r);
+    CameraPtr camera(raw);
+    if (const int r = gp_camera_set_abilities(camera.get(), abilities); r < GP_OK) return result::fromLibrary(r);
+    if (const int r = gp_camera_set_port_info(camera.get(), portInfo); r < GP_OK) return result::fromLibrary(r);
+    if (const int r = gp_camera_init(camera.get(), context_.get()); r < GP_OK) {
+        noteOpenFailure(entry, r);
+        return result::fromLibrary(r);
+    }
+    object->camera = std::move(camera);
+    object->texts.clear();
+    return kSdkOk;
+}
+
+void Gphoto2Sdk::noteOpenFailure(const Entry& entry, int gpResult) {
+    OpenFailure failure{entry.port, entry.model, gpResult, contextErrors_, false};
+    if (const std::string node = usbDeviceNode(entry.port); !node.empty())
+        failure.deviceNodeDenied = ::access(node.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+    for (auto& note : openFailureNotes(failure)) notes_.push_back(std::move(note));
+}
+
+void Gphoto2Sdk::exitCamera(CameraObject& camera) {
+    if (camera.camera) gp_camera_exit(camera.camera.get(), context_.get());
+    camera.camera.reset();
+    camera.texts.clear();
+}
+
+SdkResult Gphoto2Sdk::closeSession(SdkHandle handle) {
+    if (!initialized_) return result::kNotInitialized;
+    auto* object = find<CameraObject>(handle);
+    if (!object) return result::kInvalidHandle;
+    if (!object->camera) return result::kSessionNotOpen;
+    const int r = gp_camera_exit(object->camera.get(), context_.get());
+    object->camera.reset();
+    object->texts.clear();
+    return result::fromLibrary(r);
+}
+
+std::optional<std::string> Gphoto2Sdk::readWidgetText(Camera* camera, std::string_view name) {
+    // libgphoto2 may report success for a name the camera lacks and leave the widget
+    // unset, so unset counts as missing.
+    CameraWidget* raw = nullptr;
+    const std::string key(name);
+    const int r = gp_camera_get_single_config(camera, key.c_str(), &raw, context_.get());
+    WidgetPtr widget(raw);
+    if (r < GP_OK || !widget) return std::nullopt;
+    CameraWidgetType type{};
+    if (gp_widget_get_type(widget.get(), &type) < GP_OK) return std::nullopt;
+    switch (type) {
+    case GP_WIDGET_TEXT:
+    case GP_WIDGET_RADIO:
+    case GP_WIDGET_MENU: {
+        const char* value = nullptr;
+        if (gp_widget_get_value(widget.get(), &value) < GP_OK || !value) return std::nullopt;
+        return std::string(value);
+    }
+    case GP_WIDGET_RANGE: {
+        float value = 0;
+        if (gp_widget_get_value(widget.get(), &value) < GP_OK || !std::isfinite(value)) return std::nullopt;
+        return std::to_string(static_cast<long long>(value));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+SdkResult Gphoto2Sdk::findText(SdkHandle handle, PropertyId id, std::int32_t param, const std::string*& text) {
+    if (!initialized_) return result::kNotInitialized;
+    auto* object = find<CameraObject>(handle);
+    if (!object) return result::kInvalidHandle;
+    if (!object->camera) return result::kSessionNotOpen;
+    if (param != 0) return result::kInvalidParameter;
+    const auto source = std::find_if(kTextSources.begin(), kTextSources.end(),
+                                     [id](const TextSource& s) { return s.id == id; });
+    if (source == kTextSources.end()) return result::kPropertyUnavailable;
+
+    auto cached = object->texts.find(id);
+    if (cached == object->texts.end()) {
+        auto value = readWidgetText(object->camera.get(), source->widget);
+        if (!value && !source->fallback.empty()) value = readWidgetText(object->camera.get(), source->fallback);
+        cached = object->texts.emplace(id, std::move(value)).first;
+    }
+    if (!cached->second) return result::kPropertyUnavailable;
+    text = &*cached->second;
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::getPropertySize(SdkHandle camera, PropertyId id, std::int32_t param, std::uint32_t& dataType,
+                                      std::uint32_t& size) {
+    const std::string* text = nullptr;
+    if (const SdkResult r = findText(camera, id, param, text); r != kSdkOk) return r;
+    if (text->size() >= UINT32_MAX) return result::kPropertyUnavailable;
+    dataType = kDataTypeString;
+    size = static_cast<std::uint32_t>(text->size() + 1);
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::getPropertyData(SdkHandle camera, PropertyId id, std::int32_t param, std::uint32_t size,
+                                      void* buffer) {
+    const std::string* text = nullptr;
+    if (const SdkResult r = findText(camera, id, param, text); r != kSdkOk) return r;
+    if (!buffer) return result::kInvalidParameter;
+    if (size < text->size() + 1) return result::kBufferTooSmall;
+    std::memcpy(buffer, text->c_str(), text->size() + 1);
+    return kSdkOk;
+}
+
+std::optional<std::int32_t> Gphoto2Sdk::shutterCounter(SdkHandle handle) {
+    if (!initialized_) return std::nullopt;
+    auto* object = find<CameraObject>(handle);
+    if (!object || !object->camera) return std::nullopt;
+    const auto text = readWidgetText(object->camera.get(), kShutterCounterWidget);
+    if (!text) return std::nullopt;
+    return parseCount(*text);
+}
+
+}  // namespace frametick::gphoto2

@@ -1,0 +1,122 @@
+#pragma once
+// The camera SDK of the Linux program, over libgphoto2 and its ptp2 driver: the ten
+// operations, for the cameras libgphoto2 finds on USB or the one camera at a given
+// port. Handles are numbers of our own that stand for the objects below, checked on
+// every call; nothing of libgphoto2 is handed out.
+//
+// Texts go through as libgphoto2 gives them, byte for byte: the camera's own 8-bit
+// texts (owner, artist, copyright, body serial) as the camera sends them, and the
+// texts of its device description (model, firmware version) as libgphoto2 converts
+// them to the locale's character set. EOS bodies keep these texts in ASCII, where
+// the two agree.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Gphoto2Owners.h"
+#include "PrivateDriverDir.h"
+#include "camera/CameraSdk.h"
+
+namespace frametick::gphoto2 {
+
+// The data type get-size reports for text.
+inline constexpr std::uint32_t kDataTypeString = 2;
+
+// The ptp2 driver's model for a camera reached over the network.
+inline constexpr std::string_view kPtpIpModel = "PTP/IP Camera";
+inline constexpr std::string_view kUsbPrefix = "usb:";
+inline constexpr std::string_view kPtpIpPrefix = "ptpip:";
+
+// The libgphoto2 widget (configuration entry) each text property is read from, in
+// the order they are tried.
+struct TextSource {
+    PropertyId id;
+    std::string_view widget;
+    std::string_view fallback;  // empty: none
+};
+inline constexpr std::array<TextSource, 6> kTextSources{{
+    {property::kProductName, "cameramodel", ""},
+    {property::kSerialNumber, "eosserialnumber", "serialnumber"},  // the body's, else the device's
+    {property::kFirmwareVersion, "deviceversion", ""},
+    {property::kOwnerName, "ownername", ""},
+    {property::kArtist, "artist", ""},
+    {property::kCopyright, "copyright", ""},
+}};
+
+// Canon's shutter counter (PTP property 0xD1AC), an unsigned 32-bit count.
+inline constexpr std::string_view kShutterCounterWidget = "shuttercounter";
+
+class Gphoto2Sdk final : public CameraSdk {
+public:
+    // `port` empty: every camera found on USB; else that one camera.
+    explicit Gphoto2Sdk(std::string port = {});
+    ~Gphoto2Sdk() override;
+    Gphoto2Sdk(const Gphoto2Sdk&) = delete;
+    Gphoto2Sdk& operator=(const Gphoto2Sdk&) = delete;
+
+    SdkResult initialize() override;
+    SdkResult terminate() override;
+    SdkResult release(SdkHandle object) override;
+    SdkResult getChildCount(SdkHandle list, std::uint32_t& count) override;
+    SdkResult getChildAtIndex(SdkHandle list, std::int32_t index, SdkHandle& child) override;
+    SdkResult getPropertySize(SdkHandle camera, PropertyId id, std::int32_t param, std::uint32_t& dataType,
+                              std::uint32_t& size) override;
+    SdkResult getPropertyData(SdkHandle camera, PropertyId id, std::int32_t param, std::uint32_t size,
+                              void* buffer) override;
+    SdkResult getCameraList(SdkHandle& list) override;
+    SdkResult openSession(SdkHandle camera) override;
+    SdkResult closeSession(SdkHandle camera) override;
+
+    // The shutter counter of a camera whose session is open, as the bit pattern of
+    // the camera's unsigned count; nullopt when the camera has none.
+    std::optional<std::int32_t> shutterCounter(SdkHandle camera);
+
+    // What libgphoto2 reported that a status text cannot say, and what to do about it.
+    const std::vector<std::string>& notes() const { return notes_; }
+    bool isInitialized() const { return initialized_; }
+    std::size_t liveHandles() const { return objects_.size(); }
+
+private:
+    struct Entry {
+        std::string model;
+        std::string port;
+    };
+    struct ListObject {
+        std::vector<Entry> entries;
+    };
+    struct CameraObject {
+        Entry entry;
+        CameraPtr camera;  // set while the session is open
+        std::map<PropertyId, std::optional<std::string>> texts;  // read once per session
+    };
+    using Object = std::variant<ListObject, CameraObject>;
+
+    SdkHandle store(Object object);
+    template <typename T>
+    T* find(SdkHandle handle);
+    SdkResult detectCameras(std::vector<Entry>& entries);
+    SdkResult findText(SdkHandle camera, PropertyId id, std::int32_t param, const std::string*& text);
+    std::optional<std::string> readWidgetText(Camera* camera, std::string_view name);
+    void exitCamera(CameraObject& camera);
+    void noteOpenFailure(const Entry& entry, int gpResult);
+    static void onContextError(GPContext* context, const char* text, void* data);
+
+    std::string port_;
+    bool initialized_ = false;
+    ContextPtr context_;
+    std::optional<PrivateDriverDir> driverDir_;
+    AbilitiesListPtr abilities_;
+    PortInfoListPtr ports_;
+    std::map<SdkHandle, Object> objects_;
+    SdkHandle nextHandle_ = 0x1000;
+    std::vector<std::string> contextErrors_;  // since the last call that clears them
+    std::vector<std::string> notes_;
+};
+
+}  // namespace frametick::gphoto2

@@ -1,0 +1,98 @@
+#include "OpenFailureNotes.h"
+
+#include <gphoto2/gphoto2-port-result.h>
+#include <gphoto2/gphoto2-result.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace frametick::gphoto2 {
+namespace {
+
+// Words in libgphoto2's messages (and those of libusb it passes on) that name a cause.
+struct MessageSign {
+    std::string_view words;
+    OpenFailureCause cause;
+};
+constexpr std::array<MessageSign, 7> kMessageSigns{{
+    {"could not claim", OpenFailureCause::DeviceBusy},
+    {"libusb_error_busy", OpenFailureCause::DeviceBusy},
+    {"device or resource busy", OpenFailureCause::DeviceBusy},
+    {"libusb_error_access", OpenFailureCause::NoPermission},
+    {"permission denied", OpenFailureCause::NoPermission},
+    {"access denied", OpenFailureCause::NoPermission},
+    {"connection refused", OpenFailureCause::Unreachable},
+}};
+
+struct Remedy {
+    OpenFailureCause cause;
+    std::string_view text;
+};
+constexpr std::array<Remedy, 3> kRemedies{{
+    {OpenFailureCause::DeviceBusy,
+     "Another program holds the camera's USB device, most often the desktop's camera mounter "
+     "(gvfs-gphoto2-volume-monitor). Close the file manager window that shows the camera, or run "
+     "'systemctl --user stop gvfs-gphoto2-volume-monitor', then read again."},
+    {OpenFailureCause::NoPermission,
+     "You may not use the camera's USB device. libgphoto2's udev rules "
+     "(/lib/udev/rules.d/60-libgphoto2-6.rules) give it to the user at the desk and to the group plugdev: "
+     "run 'sudo adduser $USER plugdev', log out and in again, and plug the camera in again."},
+    {OpenFailureCause::Unreachable,
+     "Nothing answered at that address. Check that the camera is switched on, joined to the same network "
+     "and waiting for a computer (its Wi-Fi remote-control mode), and that the address is the camera's."},
+}};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+bool isDecimal(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+OpenFailureCause classify(const OpenFailure& failure) {
+    if (failure.gpResult == GP_ERROR_IO_USB_CLAIM || failure.gpResult == GP_ERROR_IO_LOCK ||
+        failure.gpResult == GP_ERROR_CAMERA_BUSY)
+        return OpenFailureCause::DeviceBusy;
+    if (failure.deviceNodeDenied) return OpenFailureCause::NoPermission;
+    for (const auto& message : failure.messages) {
+        const std::string text = lower(message);
+        for (const auto& sign : kMessageSigns)
+            if (text.find(sign.words) != std::string::npos) return sign.cause;
+    }
+    return OpenFailureCause::Unknown;
+}
+
+std::vector<std::string> openFailureNotes(const OpenFailure& failure) {
+    std::vector<std::string> notes;
+    std::string head = "libgphoto2 could not open the camera";
+    if (!failure.model.empty()) head += " \"" + failure.model + "\"";
+    head += " at " + failure.port + ": " + gp_result_as_string(failure.gpResult);
+    notes.push_back(std::move(head));
+    for (const auto& message : failure.messages) notes.push_back("libgphoto2: " + message);
+    const OpenFailureCause cause = classify(failure);
+    for (const auto& remedy : kRemedies)
+        if (remedy.cause == cause) notes.emplace_back(remedy.text);
+    return notes;
+}
+
+std::string usbDeviceNode(std::string_view port) {
+    constexpr std::string_view kPrefix = "usb:";
+    if (!port.starts_with(kPrefix)) return {};
+    const std::string_view rest = port.substr(kPrefix.size());
+    const auto comma = rest.find(',');
+    if (comma == std::string_view::npos) return {};
+    const std::string_view bus = rest.substr(0, comma);
+    const std::string_view dev = rest.substr(comma + 1);
+    if (!isDecimal(bus) || !isDecimal(dev) || bus.size() > 3 || dev.size() > 3) return {};
+    const auto pad = [](std::string_view digits) { return std::string(3 - digits.size(), '0') + std::string(digits); };
+    return "/dev/bus/usb/" + pad(bus) + "/" + pad(dev);
+}
+
+}  // namespace frametick::gphoto2
