@@ -1,0 +1,35 @@
+// Windows reads cameras through the vendor's SDK library, imported at load time.
+#include "camera/PlatformBackend.h"
+
+#include "EdsdkSdk.h"
+#include "ProcessMemoryReader.h"
+#include "camera/ShutterCountLookup.h"
+
+namespace frametick {
+namespace {
+
+class EdsdkBackend final : public CameraBackend {
+public:
+    explicit EdsdkBackend(const PlatformOptions& options) : portGiven_(!options.port.empty()) {}
+
+    CameraSdk& sdk() override { return sdk_; }
+    ShutterCountSource& shutterCountSource() override { return counts_; }
+    std::vector<std::string> notes() const override {
+        if (!portGiven_) return {};
+        return {"The camera SDK reads the first camera it finds; the port was not used."};
+    }
+
+private:
+    bool portGiven_;
+    windows::EdsdkSdk sdk_;
+    windows::ProcessMemoryReader memory_;
+    CacheShutterCountSource counts_{memory_};
+};
+
+}  // namespace
+
+std::unique_ptr<CameraBackend> makePlatformBackend(const PlatformOptions& options) {
+    return std::make_unique<EdsdkBackend>(options);
+}
+
+}  // namespace frametick
