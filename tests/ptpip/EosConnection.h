@@ -1,0 +1,52 @@
+#pragma once
+// One TCP connection to the emulated EOS body, as a state machine over bytes: what
+// arrived goes in, what to send back comes out, so the protocol is independent of
+// sockets. A connection becomes the command or the event channel by its first packet.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "EmulatedCamera.h"
+
+namespace frametick::ptpip {
+
+class EosConnection {
+public:
+    // `log`, when set, gets one line per packet handled.
+    EosConnection(const EmulatedCamera& camera, std::uint32_t connectionNumber, std::ostream* log = nullptr);
+
+    // Each reply is complete (a data phase with its response in one piece), so that
+    // it can go out in one write: separate small writes stall on delayed ACKs.
+    std::vector<std::uint8_t> receive(const std::uint8_t* data, std::size_t size);
+
+    // The peer broke the protocol; the connection should be closed.
+    bool broken() const { return broken_; }
+
+private:
+    std::vector<std::uint8_t> handle(std::uint32_t type, const std::vector<std::uint8_t>& payload);
+    std::vector<std::uint8_t> runOperation(std::uint16_t code, std::uint32_t transaction);
+    std::vector<std::uint8_t> deviceInfo() const;
+    std::vector<std::uint8_t> eventRecords();
+    void logLine(const char* what, std::uint32_t value) const;
+
+    const EmulatedCamera& camera_;
+    std::uint32_t connectionNumber_;
+    std::ostream* log_;
+    std::vector<std::uint8_t> pending_;
+    bool broken_ = false;
+    bool sessionOpen_ = false;
+    bool valuesReported_ = false;
+    struct DataOut {
+        std::uint16_t code;
+        std::uint32_t transaction;
+    };
+    std::optional<DataOut> dataOut_;  // an operation waiting for the host's data
+};
+
+// The complete reply to an operation: the data phase (if any) and the response.
+std::vector<std::uint8_t> operationReply(std::uint32_t transaction, std::uint16_t responseCode,
+                                         const std::vector<std::uint8_t>* data);
+
+}  // namespace frametick::ptpip
