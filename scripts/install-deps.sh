@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the named areas list in scripts/packages/ and
+# that are not installed yet. Areas: core, qt, windows, gphoto2, or all.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -gt 0 ] || set -- all
+if [ "$1" = all ]; then
+  lists=("$here"/packages/*.txt)
+else
+  lists=()
+  for area in "$@"; do
+    [ -f "$here/packages/$area.txt" ] && lists+=("$here/packages/$area.txt")
+  done
+fi
+[ ${#lists[@]} -gt 0 ] || exit 0
+
+missing=()
+for pkg in $(sed -e 's/#.*//' "${lists[@]}" | tr -s ' \t' '\n\n' | sort -u); do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$pkg")
+done
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

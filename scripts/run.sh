@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds Frametick and opens its window on the built-in virtual camera; where there
+# is no display, reads the virtual camera in the terminal instead. Extra arguments
+# go to the program (for example --port=ptpip:192.168.1.23 to read a real camera).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh core qt gphoto2
+cmake --preset native >/dev/null
+cmake --build --preset native -j2 --target frametick-cli $( [ -d app/qt ] && echo frametick )
+
+args=("$@")
+[ ${#args[@]} -gt 0 ] || args=(--virtual-camera)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/native/app/qt/frametick ]; then
+  exec build/native/app/qt/frametick "${args[@]}"
+fi
+echo "No display: reading in the terminal." >&2
+exec build/native/app/cli/frametick-cli "${args[@]}"
