@@ -225,7 +225,7 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
 }
 
 void Gphoto2Sdk::noteOpenFailure(const Entry& entry, int gpResult) {
-    OpenFailure failure{entry.port, entry.model, gpResult, contextErrors_, false};
+    OpenFailure failure{entry.port, entry.model, gpResult, contextErrors_, false, isPtpIpPort(entry.port)};
     if (const std::string node = usbDeviceNode(entry.port); !node.empty())
         failure.deviceNodeDenied = ::access(node.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
     for (auto& note : openFailureNotes(failure)) notes_.push_back(std::move(note));

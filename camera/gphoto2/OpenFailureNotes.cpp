@@ -39,7 +39,7 @@ constexpr std::array<Remedy, 3> kRemedies{{
      "(/lib/udev/rules.d/60-libgphoto2-6.rules) give it to the user at the desk and to the group plugdev: "
      "run 'sudo adduser $USER plugdev', log out and in again, and plug the camera in again."},
     {OpenFailureCause::Unreachable,
-     "Nothing answered at that address. Check that the camera is switched on, joined to the same network "
+     "Nothing answered at that address as a camera does. Check that the camera is switched on, joined to the same network "
      "and waiting for a computer (its Wi-Fi remote-control mode), and that the address is the camera's."},
 }};
 
@@ -61,6 +61,11 @@ OpenFailureCause classify(const OpenFailure& failure) {
         failure.gpResult == GP_ERROR_CAMERA_BUSY)
         return OpenFailureCause::DeviceBusy;
     if (failure.deviceNodeDenied) return OpenFailureCause::NoPermission;
+    // libgphoto2's PTP/IP transport reports a refused or unanswered connection as a
+    // bare I/O failure; a camera that answers and fails says so in PTP's words.
+    if (failure.network && failure.messages.empty() &&
+        (failure.gpResult == GP_ERROR_IO || failure.gpResult == GP_ERROR_TIMEOUT))
+        return OpenFailureCause::Unreachable;
     for (const auto& message : failure.messages) {
         const std::string text = lower(message);
         for (const auto& sign : kMessageSigns)

@@ -16,6 +16,7 @@ struct OpenFailure {
     int gpResult = 0;                   // libgphoto2's code, negative
     std::vector<std::string> messages;  // what libgphoto2 reported through its context
     bool deviceNodeDenied = false;      // the USB device node exists and we may not open it
+    bool network = false;               // a PTP/IP address
 };
 
 OpenFailureCause classify(const OpenFailure& failure);

@@ -1,0 +1,241 @@
+// Readings of the emulated EOS body through the real libgphoto2: frametick-cli and the
+// emulator run as child processes, with a HOME of their own (libgphoto2 writes its
+// settings there), on free ports of 127.0.0.1, every wait bounded.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+namespace frametick::ptpip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr auto kStartTimeout = 10s;
+constexpr auto kReadingTimeout = 30s;
+// Long enough for a test, short enough that a leaked emulator goes away on its own.
+constexpr const char* kEmulatorIdleTimeout = "--idle-timeout=30";
+
+const std::vector<std::string> kGoodRun{
+    "Initializing Canon EDSDK Ok!", "Getting Camera List...", "Camera Found...",        "Connecting to Camera",
+    "Camera Connected...",          "Camera Session Closed",  "Camera Disconnected Ok", "Shutter Count Done!",
+};
+const std::vector<std::string> kSessionNotOpened{
+    "Initializing Canon EDSDK Ok!", "Getting Camera List...", "Camera Found...",
+    "Connecting to Camera",         "Camera Connected...",    "Camera Disconnected Ok",
+};
+
+std::string scenario(const std::string& name) { return std::string(FRAMETICK_SCENARIO_DIR) + "/" + name; }
+
+// A port nothing listens on: one the system just gave out and took back.
+std::uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string ptpipPort(std::uint16_t port) {
+    // The event channel goes to 15740 unless its port is given too.
+    return "ptpip:127.0.0.1:" + std::to_string(port) + ":" + std::to_string(port);
+}
+
+class PtpIpReading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "frametick-home-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        home_ = pattern;
+    }
+    void TearDown() override {
+        emulator_.reset();
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    std::map<std::string, std::string> env() const { return {{"HOME", home_.string()}, {"LC_ALL", "C"}}; }
+
+    // Starts the emulator on a port of its choosing; the port it listens on.
+    std::uint16_t startEmulator(const std::string& scenarioFile) {
+        emulator_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{FRAMETICK_EMULATOR, "--scenario=" + scenarioFile, kEmulatorIdleTimeout}, env());
+        const auto line = emulator_->readLine(kStartTimeout);
+        if (!line) {
+            ADD_FAILURE() << "the emulator printed no port: " << emulator_->wait(1s).err;
+            return 0;
+        }
+        return static_cast<std::uint16_t>(std::stoi(*line));
+    }
+
+    ChildProcess::Outcome runCli(const std::vector<std::string>& options) {
+        std::vector<std::string> argv{FRAMETICK_CLI};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ChildProcess cli(argv, env());
+        auto outcome = cli.wait(kReadingTimeout);
+        EXPECT_TRUE(outcome.finished) << "frametick-cli did not finish in time";
+        return outcome;
+    }
+
+    json readJson(const std::vector<std::string>& options, ChildProcess::Outcome* outcome = nullptr) {
+        std::vector<std::string> args{"--json"};
+        args.insert(args.end(), options.begin(), options.end());
+        auto result = runCli(args);
+        if (outcome) *outcome = result;
+        try {
+            return json::parse(result.out);
+        } catch (const json::exception& e) {
+            ADD_FAILURE() << "no JSON: " << e.what() << "\nstdout: " << result.out << "\nstderr: " << result.err;
+            return json::object();
+        }
+    }
+
+    json readEmulated(const std::string& scenarioFile, ChildProcess::Outcome* outcome = nullptr) {
+        const std::uint16_t port = startEmulator(scenarioFile);
+        if (port == 0) return json::object();
+        return readJson({"--port=" + ptpipPort(port)}, outcome);
+    }
+
+    fs::path home_;
+    std::unique_ptr<ChildProcess> emulator_;
+};
+
+TEST_F(PtpIpReading, GoodRunFillsAllSevenFields) {
+    ChildProcess::Outcome outcome;
+    const json reading = readEmulated(scenario("good.json"), &outcome);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(reading.value("product_name", ""), "Canon EOS 7D");
+    EXPECT_EQ(reading.value("serial_number", ""), "0580123456");
+    EXPECT_EQ(reading.value("firmware_version", ""), "2.0.3");
+    EXPECT_EQ(reading.value("shutter_count", ""), "12345");
+    EXPECT_EQ(reading.value("owner_name", ""), "Ada Lovelace");
+    EXPECT_EQ(reading.value("artist_name", ""), "Ada L.");
+    EXPECT_EQ(reading.value("copyright", ""), "(c) 2026 Ada Lovelace");
+    EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}), kGoodRun);
+}
+
+TEST_F(PtpIpReading, BodyWithoutOwnerArtistAndCopyrightLeavesThoseFields) {
+    const json reading = readEmulated(scenario("no-owner-artist-copyright.json"));
+    EXPECT_EQ(reading.value("product_name", ""), "Canon EOS 550D");
+    EXPECT_EQ(reading.value("shutter_count", ""), "20480");
+    EXPECT_EQ(reading.value("owner_name", "?"), "");
+    EXPECT_EQ(reading.value("artist_name", "?"), "");
+    EXPECT_EQ(reading.value("copyright", "?"), "");
+    EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}), kGoodRun);
+}
+
+TEST_F(PtpIpReading, BodyWithoutShutterCounterGivesNoCount) {
+    ChildProcess::Outcome outcome;
+    const json reading = readEmulated(scenario("no-shutter-counter.json"), &outcome);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(reading.value("shutter_count", "?"), "");
+    EXPECT_EQ(reading.value("owner_name", ""), "Grace");
+    auto expected = kGoodRun;
+    expected.pop_back();
+    EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}), expected);
+}
+
+TEST_F(PtpIpReading, RefusedSessionIsReportedWithLibgphoto2sWords) {
+    ChildProcess::Outcome outcome;
+    const json reading = readEmulated(scenario("session-refused.json"), &outcome);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}), kSessionNotOpened);
+    EXPECT_EQ(reading.value("product_name", "?"), "");
+    EXPECT_NE(outcome.err.find("libgphoto2 could not open the camera \"PTP/IP Camera\" at ptpip:127.0.0.1:"),
+              std::string::npos)
+        << outcome.err;
+}
+
+TEST_F(PtpIpReading, NothingListeningAtThePortEndsTheReadingWithAReason) {
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=" + ptpipPort(freePort())}, &outcome);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}), kSessionNotOpened);
+    EXPECT_NE(outcome.err.find("libgphoto2 could not open the camera"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Nothing answered at that address"), std::string::npos) << outcome.err;
+}
+
+TEST_F(PtpIpReading, ListenerThatNeverAnswersEndsTheReadingInBoundedTime) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=" + ptpipPort(ntohs(address.sin_port))}, &outcome);
+    ::close(listener);
+    EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}), kSessionNotOpened);
+    EXPECT_NE(outcome.err.find("Nothing answered at that address"), std::string::npos) << outcome.err;
+}
+
+TEST_F(PtpIpReading, PortOfNoKnownKindIsRefusedWithTheFormsThatWork) {
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=serial:/dev/ttyS0"}, &outcome);
+    EXPECT_EQ(reading.value("status", ""), "Error Connecting Camera");
+    EXPECT_NE(outcome.err.find("give usb:BUS,DEV or ptpip:HOST"), std::string::npos) << outcome.err;
+}
+
+TEST_F(PtpIpReading, UsbPortWithoutACameraFindsNone) {
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=usb:999,999"}, &outcome);
+    EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}),
+              (std::vector<std::string>{"Initializing Canon EDSDK Ok!", "Getting Camera List...", "Camera Found...",
+                                        "Error! No Camera Connected...", "Error Connecting Camera"}));
+    EXPECT_NE(outcome.err.find("finds no camera it knows at usb:999,999"), std::string::npos) << outcome.err;
+}
+
+TEST_F(PtpIpReading, EmulatorRefusesFaultsNoCameraCanCause) {
+    ChildProcess emulator({FRAMETICK_EMULATOR, "--scenario=" + scenario("initialize-fails.json")}, env());
+    const auto outcome = emulator.wait(kStartTimeout);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("a failing initialize happens inside the SDK"), std::string::npos) << outcome.err;
+}
+
+// The same scenario read as the virtual camera and as the emulated body over
+// libgphoto2 gives the same reading, to the byte.
+class SameReadingAsVirtualCamera : public PtpIpReading, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SameReadingAsVirtualCamera, Json) {
+    const std::string file = scenario(GetParam());
+    const json emulated = readEmulated(file);
+    const json virtualReading = readJson({"--virtual-camera=" + file});
+    EXPECT_EQ(emulated, virtualReading) << "emulated:\n" << emulated.dump(2) << "\nvirtual:\n" << virtualReading.dump(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SameReadingAsVirtualCamera,
+                         ::testing::Values("good.json", "bit31-count.json", "zero-count.json", "copyright-fails.json",
+                                           "high-bytes.json", "long-texts.json", "no-owner-artist-copyright.json",
+                                           "no-shutter-counter.json", "session-refused.json", "two-cameras.json",
+                                           "null-container.json", "null-value-pointer.json", "high-half.json",
+                                           "record-in-other-half.json", "value-in-other-half.json"),
+                         [](const auto& param) {
+                             std::string name = param.param;
+                             name = name.substr(0, name.find('.'));
+                             for (auto& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace frametick::ptpip::testing
