@@ -125,7 +125,26 @@ SdkResult Gphoto2Sdk::release(SdkHandle object) {
     return kSdkOk;
 }
 
+bool Gphoto2Sdk::anyUsbCandidate() const {
+    // libgphoto2 lists a device "usb:BUS,DEV" for every USB device that may be a
+    // camera (not a hub, keyboard, printer...), and only the bare "usb:" when there
+    // is none; then detection cannot find a camera, and is skipped, for it starts
+    // libusb over again.
+    const int count = gp_port_info_list_count(ports_.get());
+    for (int i = 0; i < count; ++i) {
+        GPPortInfo info{};
+        GPPortType type{};
+        char* path = nullptr;
+        if (gp_port_info_list_get_info(ports_.get(), i, &info) < GP_OK || gp_port_info_get_type(info, &type) < GP_OK ||
+            gp_port_info_get_path(info, &path) < GP_OK || !path)
+            continue;
+        if (type == GP_PORT_USB && std::string_view(path).size() > kUsbPrefix.size()) return true;
+    }
+    return false;
+}
+
 SdkResult Gphoto2Sdk::detectCameras(std::vector<Entry>& entries) {
+    if (!anyUsbCandidate()) return kSdkOk;
     CameraList* raw = nullptr;
     if (gp_list_new(&raw) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
     CameraListPtr list(raw);

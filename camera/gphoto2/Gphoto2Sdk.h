@@ -100,6 +100,7 @@ private:
     SdkHandle store(Object object);
     template <typename T>
     T* find(SdkHandle handle);
+    bool anyUsbCandidate() const;
     SdkResult detectCameras(std::vector<Entry>& entries);
     SdkResult findText(SdkHandle camera, PropertyId id, std::int32_t param, const std::string*& text);
     std::optional<std::string> readWidgetText(Camera* camera, std::string_view name);
