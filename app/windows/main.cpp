@@ -1,0 +1,39 @@
+// The Windows program's entry: the application object, the style, the main window
+// and the message loop, inside one guard that shows whatever escapes.
+
+#include <windows.h>
+
+#include <exception>
+#include <stdexcept>
+
+#include "ui/AppTexts.h"
+#include "ui/win32/Main.h"
+#include "ui/win32/vcl/Application.h"
+#include "ui/win32/vcl/Style.h"
+
+namespace {
+frametick::ui::win32::TForm1* Form1 = nullptr;
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    using frametick::vcl::application;
+    using frametick::vcl::StyleManager;
+    try {
+        try {
+            application().initialize();
+            application().setMainFormOnTaskBar(true);
+            application().setTitle(frametick::ui::kApplicationTitle);
+            StyleManager::trySetStyle(frametick::ui::kStyleName, true);
+            application().createForm(Form1);
+            application().run();
+        } catch (const std::exception&) {
+            throw;
+        } catch (...) {
+            // Anything that is not an exception of ours is shown as one with no message.
+            throw std::runtime_error("");
+        }
+    } catch (const std::exception& error) {
+        application().showException(error);
+    }
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The main window on the Win32 API: class TForm1, its 21 components built from the
+// window's description, and its event handlers. It holds no logic of its own:
+// Connect runs the reading with this window as its view.
+
+#include <windows.h>
+
+#include <array>
+#include <string_view>
+
+#include "camera/ConnectView.h"
+#include "ui/FormDescription.h"
+#include "vcl/Application.h"
+
+namespace frametick::ui::win32 {
+
+class TForm1 final : public vcl::Form, public ConnectView {
+public:
+    TForm1();
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    void Button1Click();
+    void Button2Click();
+    void Label10MouseUp();
+    void Label10MouseEnter();
+    void Label10MouseLeave();
+
+    void setStatus(std::string_view text) override;
+    void setField(Field field, std::string_view text) override;
+    void setConnectEnabled(bool enabled) override;
+
+    HWND component(std::string_view name) const;
+
+private:
+    static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK groupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK linkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createComponents();
+    HWND createComponent(const Component& component, HWND parent);
+    int scale(int designed) const;
+    HFONT fontFor(const Component& component) const;
+
+    int dpi_ = 96;
+    HFONT formFont_ = nullptr;
+    HFONT linkFont_ = nullptr;
+    HFONT statusFont_ = nullptr;
+    std::array<HWND, kComponents.size()> windows_{};
+    bool linkTracked_ = false;
+};
+
+}  // namespace frametick::ui::win32
