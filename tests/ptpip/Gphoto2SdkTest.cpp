@@ -1,0 +1,217 @@
+// The libgphoto2 SDK without a camera: what it does with calls out of order, bad
+// handles and bad ports, that it gives back what it took, and what it tells the user
+// when a camera cannot be opened.
+
+#include <gphoto2/gphoto2-port-result.h>
+#include <gphoto2/gphoto2-result.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "camera/gphoto2/Gphoto2Result.h"
+#include "camera/gphoto2/Gphoto2Sdk.h"
+#include "camera/gphoto2/OpenFailureNotes.h"
+#include "camera/gphoto2/PrivateDriverDir.h"
+
+namespace frametick::gphoto2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::size_t privateDirsIn(const fs::path& dir) {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("frametick-camlibs-")) ++n;
+    return n;
+}
+
+class Gphoto2SdkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "frametick-tmp-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        tmp_ = pattern;
+        tmpEnv_.emplace("TMPDIR", tmp_.string());
+    }
+    void TearDown() override {
+        tmpEnv_.reset();
+        std::error_code ignored;
+        fs::remove_all(tmp_, ignored);
+    }
+    fs::path tmp_;
+    std::optional<ScopedEnv> tmpEnv_;
+};
+
+TEST_F(Gphoto2SdkTest, EveryCallBeforeInitialiseFails) {
+    Gphoto2Sdk sdk;
+    SdkHandle list = kNullHandle;
+    std::uint32_t count = 0, type = 0, size = 0;
+    SdkHandle child = kNullHandle;
+    char buffer[8] = {};
+    EXPECT_EQ(sdk.getCameraList(list), result::kNotInitialized);
+    EXPECT_EQ(sdk.getChildCount(0x1000, count), result::kNotInitialized);
+    EXPECT_EQ(sdk.getChildAtIndex(0x1000, 0, child), result::kNotInitialized);
+    EXPECT_EQ(sdk.openSession(0x1000), result::kNotInitialized);
+    EXPECT_EQ(sdk.getPropertySize(0x1000, property::kProductName, 0, type, size), result::kNotInitialized);
+    EXPECT_EQ(sdk.getPropertyData(0x1000, property::kProductName, 0, sizeof buffer, buffer), result::kNotInitialized);
+    EXPECT_EQ(sdk.closeSession(0x1000), result::kNotInitialized);
+    EXPECT_EQ(sdk.release(0x1000), result::kNotInitialized);
+    EXPECT_EQ(sdk.terminate(), result::kNotInitialized);
+    EXPECT_FALSE(sdk.shutterCounter(0x1000));
+}
+
+TEST_F(Gphoto2SdkTest, PrivateDriverFolderLivesFromInitialiseToShutDown) {
+    Gphoto2Sdk sdk;
+    ASSERT_EQ(sdk.initialize(), kSdkOk);
+    EXPECT_EQ(privateDirsIn(tmp_), 1u);
+    EXPECT_EQ(sdk.initialize(), result::kAlreadyInitialized);
+    EXPECT_EQ(sdk.terminate(), kSdkOk);
+    EXPECT_EQ(privateDirsIn(tmp_), 0u);
+    // And again: every run starts from nothing.
+    ASSERT_EQ(sdk.initialize(), kSdkOk);
+    EXPECT_EQ(sdk.terminate(), kSdkOk);
+    EXPECT_EQ(privateDirsIn(tmp_), 0u);
+}
+
+TEST_F(Gphoto2SdkTest, MissingDriverFailsInitialiseWithANote) {
+    ScopedEnv camlibs("CAMLIBS", (tmp_ / "no-such-folder").string());
+    Gphoto2Sdk sdk;
+    EXPECT_EQ(sdk.initialize(), result::kDriverMissing);
+    EXPECT_FALSE(sdk.isInitialized());
+    ASSERT_EQ(sdk.notes().size(), 1u);
+    EXPECT_NE(sdk.notes()[0].find("ptp2.so"), std::string::npos);
+    EXPECT_EQ(privateDirsIn(tmp_), 0u);
+}
+
+TEST_F(Gphoto2SdkTest, HandlesAreCheckedAndGivenBack) {
+    Gphoto2Sdk sdk("ptpip:127.0.0.1:1:1");
+    ASSERT_EQ(sdk.initialize(), kSdkOk);
+    SdkHandle list = kNullHandle;
+    ASSERT_EQ(sdk.getCameraList(list), kSdkOk);
+    std::uint32_t count = 0;
+    ASSERT_EQ(sdk.getChildCount(list, count), kSdkOk);
+    EXPECT_EQ(count, 1u);
+    SdkHandle camera = kNullHandle;
+    EXPECT_EQ(sdk.getChildAtIndex(list, 1, camera), result::kIndexOutOfRange);
+    EXPECT_EQ(sdk.getChildAtIndex(list, -1, camera), result::kIndexOutOfRange);
+    ASSERT_EQ(sdk.getChildAtIndex(list, 0, camera), kSdkOk);
+    EXPECT_NE(camera, list);
+
+    std::uint32_t type = 0, size = 0;
+    EXPECT_EQ(sdk.getChildCount(camera, count), result::kInvalidHandle);  // a camera is no list
+    EXPECT_EQ(sdk.openSession(list), result::kInvalidHandle);           // a list is no camera
+    EXPECT_EQ(sdk.getPropertySize(camera, property::kProductName, 0, type, size), result::kSessionNotOpen);
+    EXPECT_EQ(sdk.closeSession(camera), result::kSessionNotOpen);
+    EXPECT_FALSE(sdk.shutterCounter(camera));
+    EXPECT_EQ(sdk.liveHandles(), 2u);
+
+    EXPECT_EQ(sdk.release(camera), kSdkOk);
+    EXPECT_EQ(sdk.release(camera), result::kInvalidHandle);  // never taken for a later object
+    EXPECT_EQ(sdk.release(list), kSdkOk);
+    EXPECT_EQ(sdk.liveHandles(), 0u);
+    EXPECT_EQ(sdk.terminate(), kSdkOk);
+}
+
+TEST_F(Gphoto2SdkTest, UnknownPortKindFailsTheCameraList) {
+    Gphoto2Sdk sdk("serial:/dev/ttyS0");
+    ASSERT_EQ(sdk.initialize(), kSdkOk);
+    SdkHandle list = kNullHandle;
+    EXPECT_EQ(sdk.getCameraList(list), result::kUnknownPort);
+    EXPECT_EQ(list, kNullHandle);
+    EXPECT_EQ(sdk.terminate(), kSdkOk);
+}
+
+TEST(Gphoto2Result, LibraryFailuresKeepTheirCode) {
+    EXPECT_EQ(result::fromLibrary(GP_OK), kSdkOk);
+    EXPECT_EQ(result::fromLibrary(GP_ERROR_IO), result::kLibraryError | 7u);
+    EXPECT_EQ(result::fromLibrary(GP_ERROR_IO_USB_CLAIM), result::kLibraryError | 53u);
+}
+
+struct CauseCase {
+    const char* name;
+    OpenFailure failure;
+    OpenFailureCause cause;
+    const char* remedyWords;  // in the notes; empty: no remedy line
+};
+
+class OpenFailureCauses : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(OpenFailureCauses, ClassifiedAndExplained) {
+    const auto& c = GetParam();
+    EXPECT_EQ(classify(c.failure), c.cause);
+    const auto notes = openFailureNotes(c.failure);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front().rfind("libgphoto2 could not open the camera", 0), 0u) << notes.front();
+    EXPECT_NE(notes.front().find(c.failure.port), std::string::npos);
+    for (const auto& message : c.failure.messages) {
+        bool shown = false;
+        for (const auto& note : notes) shown = shown || note == "libgphoto2: " + message;
+        EXPECT_TRUE(shown) << message;
+    }
+    bool remedy = false;
+    for (const auto& note : notes) remedy = remedy || (*c.remedyWords && note.find(c.remedyWords) != std::string::npos);
+    EXPECT_EQ(remedy, *c.remedyWords != '\0');
+    EXPECT_EQ(notes.size(), 1 + c.failure.messages.size() + (*c.remedyWords ? 1u : 0u));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenFailureCauses,
+    ::testing::Values(
+        CauseCase{"claimed", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO_USB_CLAIM, {}, false, false},
+                  OpenFailureCause::DeviceBusy, "gvfs-gphoto2-volume-monitor"},
+        CauseCase{"locked", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO_LOCK, {}, false, false},
+                  OpenFailureCause::DeviceBusy, "systemctl --user stop"},
+        CauseCase{"busyInWords",
+                  {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {"Could not claim interface 0 (Device or resource busy)"}, false, false},
+                  OpenFailureCause::DeviceBusy, "gvfs-gphoto2-volume-monitor"},
+        CauseCase{"nodeDenied", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {}, true, false},
+                  OpenFailureCause::NoPermission, "plugdev"},
+        CauseCase{"libusbAccess",
+                  {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {"Could not open USB device (LIBUSB_ERROR_ACCESS)"}, false, false},
+                  OpenFailureCause::NoPermission, "60-libgphoto2-6.rules"},
+        CauseCase{"networkSilent", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR_IO, {}, false, true},
+                  OpenFailureCause::Unreachable, "Nothing answered"},
+        CauseCase{"networkTimeout", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR_TIMEOUT, {}, false, true},
+                  OpenFailureCause::Unreachable, "Nothing answered"},
+        // The camera answered and refused: its own words, no guess at a remedy.
+        CauseCase{"cameraRefused", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR, {"PTP General Error"}, false, true},
+                  OpenFailureCause::Unknown, ""},
+        CauseCase{"usbIoUnknown", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {}, false, false},
+                  OpenFailureCause::Unknown, ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(UsbDeviceNode, PortsNameTheirNodeOthersNone) {
+    EXPECT_EQ(usbDeviceNode("usb:001,007"), "/dev/bus/usb/001/007");
+    EXPECT_EQ(usbDeviceNode("usb:3,12"), "/dev/bus/usb/003/012");
+    EXPECT_EQ(usbDeviceNode("usb:"), "");
+    EXPECT_EQ(usbDeviceNode("usb:1"), "");
+    EXPECT_EQ(usbDeviceNode("usb:1,x"), "");
+    EXPECT_EQ(usbDeviceNode("usb:../../etc,1"), "");
+    EXPECT_EQ(usbDeviceNode("usb:1234,1"), "");
+    EXPECT_EQ(usbDeviceNode("ptpip:1.2.3.4"), "");
+}
+
+}  // namespace
+}  // namespace frametick::gphoto2
