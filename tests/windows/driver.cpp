@@ -1,0 +1,431 @@
+// Drives frametick.exe from outside, as a user would, and checks what it shows.
+//
+//   driver start EXE              start the program and wait for its window
+//   driver layout                 captions, read-only fields, tab order, window frame
+//   driver connect EXPECTED.json  press Connect; the seven fields and the status panel
+//                                 must equal the command-line reader's JSON
+//   driver about                  the About message and its caption
+//   driver cursor                 the hand over the link, the arrow again off it
+//   driver link RECORD            the address each kind of link click opens
+//   driver styleless EXE          the "Error" dialog of a build without the style
+//   driver rect                   print the window's frame as WIDTHxHEIGHT+LEFT+TOP
+//   driver close                  close the window; the program must end
+//
+// Each check prints "PASS name" or "FAIL name: why"; the exit status is the number
+// of failures.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camera/FieldTable.h"
+#include "ui/AboutMessage.h"
+#include "ui/AppTexts.h"
+#include "ui/FormDescription.h"
+#include "ui/win32/ComponentIds.h"
+#include "ui/win32/vcl/MessageDialog.h"
+#include "ui/win32/vcl/Text.h"
+
+namespace {
+
+using namespace frametick;
+using namespace std::chrono_literals;
+using vcl::widen;
+
+int failures = 0;
+
+void check(bool ok, const std::string& name, const std::string& why = {}) {
+    if (ok) {
+        std::printf("PASS %s\n", name.c_str());
+    } else {
+        std::printf("FAIL %s%s%s\n", name.c_str(), why.empty() ? "" : ": ", why.c_str());
+        ++failures;
+    }
+    std::fflush(stdout);
+}
+
+std::string narrow(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring utf8ToWide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+std::wstring windowText(HWND window) {
+    wchar_t buffer[1024]{};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &copied);
+    return std::wstring(buffer, copied);
+}
+
+std::wstring className(HWND window) {
+    wchar_t buffer[128]{};
+    GetClassNameW(window, buffer, 128);
+    return buffer;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+struct Search {
+    std::wstring className;
+    std::wstring caption;  // empty: any
+    DWORD process = 0;     // 0: any
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<Search*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (!IsWindowVisible(window) || className(window) != search.className) return TRUE;
+    if (search.process && process != search.process) return TRUE;
+    if (!search.caption.empty() && windowText(window) != search.caption) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+HWND findTopWindow(const std::wstring& cls, const std::wstring& caption = {}, DWORD process = 0) {
+    Search search{cls, caption, process, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND form() { return findTopWindow(ui::win32::kFormClassName); }
+
+HWND component(HWND main, std::string_view name) {
+    const auto* c = ui::findComponent(name);
+    if (!c || !main) return nullptr;
+    HWND parent = c->parent.empty() ? main : GetDlgItem(main, *ui::win32::componentId(c->parent));
+    return parent ? GetDlgItem(parent, *ui::win32::componentId(name)) : nullptr;
+}
+
+HWND requireForm() {
+    HWND main = nullptr;
+    waitFor([&] { return (main = form()) != nullptr; });
+    check(main != nullptr, "window found", "no window of class TForm1");
+    return main;
+}
+
+// Starts a program with this driver's environment and waits until it shows a
+// window of the class given.
+bool startProgram(const std::string& exe, const std::wstring& windowClass, DWORD& process) {
+    std::wstring commandLine = L"\"" + utf8ToWide(exe) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    process = info.dwProcessId;
+    return waitFor([&] { return findTopWindow(windowClass, {}, process) != nullptr; }, 30s);
+}
+
+void moveMouse(POINT at) {
+    SetCursorPos(at.x, at.y);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &input, sizeof input);  // a move of nothing, so the window hears of the warp
+    std::this_thread::sleep_for(300ms);
+}
+
+void mouseButton(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+    std::this_thread::sleep_for(200ms);
+}
+
+POINT centreOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+HCURSOR currentCursor() {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    GetCursorInfo(&info);
+    return info.hCursor;
+}
+
+// --- the checks -------------------------------------------------------------------
+
+int layout() {
+    HWND main = requireForm();
+    if (!main) return failures;
+    check(windowText(main) == widen(ui::kMainWindow.caption), "window caption", narrow(windowText(main)));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_STYLE));
+    check((style & WS_SYSMENU) && !(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)),
+          "window: single border, Close only");
+
+    for (const auto& c : ui::kComponents) {
+        HWND window = component(main, c.name);
+        const std::string name(c.name);
+        check(window != nullptr, name + " exists");
+        if (!window) continue;
+        const std::wstring expected = c.captionIsWebAddress ? widen(ui::webAddress()) : widen(c.caption);
+        if (c.kind != ui::Kind::Edit)
+            check(windowText(window) == expected, name + " caption", "\"" + narrow(windowText(window)) + "\"");
+        else
+            check(windowText(window).empty(), name + " empty at start", narrow(windowText(window)));
+        if (c.kind == ui::Kind::Edit) {
+            const auto editStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+            check((editStyle & ES_READONLY) != 0, name + " read-only");
+        }
+    }
+    check(IsWindowEnabled(component(main, "Button1")) && IsWindowEnabled(component(main, "Button2")),
+          "both buttons enabled at start");
+
+    // The tab order is the order of the group's tab stops.
+    std::vector<std::string> expectedOrder;
+    for (int order = 0; order < 16; ++order)
+        for (const auto& c : ui::kComponents)
+            if (c.parent == ui::kGroup && c.tabOrder == order) expectedOrder.emplace_back(c.name);
+    std::vector<std::string> actualOrder;
+    HWND group = component(main, ui::kGroup);
+    for (HWND child = GetWindow(group, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP)) continue;
+        for (const auto& c : ui::kComponents)
+            if (*ui::win32::componentId(c.name) == GetDlgCtrlID(child)) actualOrder.emplace_back(c.name);
+    }
+    std::string seen;
+    for (const auto& n : actualOrder) seen += n + " ";
+    check(actualOrder == expectedOrder, "tab order Edit1 Edit7 Edit6 Edit5 Edit4 Edit3 Edit2 Button1 Button2", seen);
+    return failures;
+}
+
+int connect(const std::string& expectedFile) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    std::ifstream in(expectedFile);
+    const auto expected = nlohmann::json::parse(in, nullptr, false);
+    check(!expected.is_discarded(), "expected reading parsed", expectedFile);
+    if (expected.is_discarded()) return failures;
+
+    // Seen from outside: the reading runs inside the click, so the message returns after it.
+    HWND connectButton = component(main, "Button1");
+    DWORD_PTR ignored = 0;
+    const bool answered =
+        SendMessageTimeoutW(connectButton, BM_CLICK, 0, 0, SMTO_NORMAL, 60000, &ignored) != 0;
+    check(answered, "Connect pressed and the reading returned");
+
+    for (const auto& row : kFieldLabels) {
+        const char* name = row.field == Field::Edit1   ? "Edit1"
+                           : row.field == Field::Edit2 ? "Edit2"
+                           : row.field == Field::Edit3 ? "Edit3"
+                           : row.field == Field::Edit4 ? "Edit4"
+                           : row.field == Field::Edit5 ? "Edit5"
+                           : row.field == Field::Edit6 ? "Edit6"
+                                                       : "Edit7";
+        const std::string want = expected.value(std::string(row.jsonKey), std::string());
+        const std::string got = narrow(windowText(component(main, name)));
+        check(got == want, std::string(name) + " (" + std::string(row.jsonKey) + ")",
+              "shows \"" + got + "\", the reader printed \"" + want + "\"");
+    }
+    const std::string wantStatus = expected.value("status", std::string());
+    const std::string gotStatus = narrow(windowText(component(main, "StatusBar1")));
+    check(gotStatus == wantStatus, "status panel", "shows \"" + gotStatus + "\", the reader printed \"" + wantStatus + "\"");
+    check(IsWindowEnabled(connectButton) != FALSE, "Connect enabled again after the reading");
+    return failures;
+}
+
+int about() {
+    HWND main = requireForm();
+    if (!main) return failures;
+    DWORD process = 0;
+    GetWindowThreadProcessId(main, &process);
+    // Posted: the About box is modal, so a sent click would not return until it closes.
+    PostMessageW(component(main, "Button2"), BM_CLICK, 0, 0);
+    const std::wstring title = widen(ui::kApplicationTitle);
+    HWND box = nullptr;
+    waitFor([&] { return (box = findTopWindow(L"TMessageForm", title, process)) != nullptr; });
+    check(box != nullptr, "About box captioned \"" + std::string(ui::kApplicationTitle) + "\"");
+    if (!box) return failures;
+    const std::wstring text = windowText(GetDlgItem(box, vcl::kDialogTextId));
+    check(text == widen(ui::aboutMessage()), "About text: five lines joined by CR LF, the fourth empty",
+          narrow(text));
+    check(GetDlgItem(box, vcl::kDialogIconId) == nullptr, "About box has no icon");
+    HWND ok = FindWindowExW(box, nullptr, L"Button", nullptr);
+    check(ok && windowText(ok) == L"OK" && !FindWindowExW(box, ok, L"Button", nullptr), "About box has one OK button");
+    check(!IsWindowEnabled(main), "the window waits while the About box is open");
+    if (ok) PostMessageW(ok, BM_CLICK, 0, 0);
+    check(waitFor([&] { return !IsWindow(box); }), "OK closes the About box");
+    check(waitFor([&] { return IsWindowEnabled(main) != FALSE; }), "the window takes input again");
+    return failures;
+}
+
+int cursor() {
+    HWND main = requireForm();
+    if (!main) return failures;
+    SetForegroundWindow(main);
+    HWND link = component(main, "Label10");
+    RECT group{};
+    GetWindowRect(component(main, "Label8"), &group);
+    const POINT away{group.left + 2, group.top + 2};  // on a plain label: the arrow
+
+    moveMouse(away);
+    const HCURSOR arrow = currentCursor();
+    moveMouse(centreOf(link));
+    const HCURSOR overLink = currentCursor();
+    moveMouse(away);
+    const HCURSOR afterLeaving = currentCursor();
+    HWND edit = component(main, "Edit1");
+    moveMouse(centreOf(edit));
+    const HCURSOR overEdit = currentCursor();
+    moveMouse(away);
+
+    check(arrow != nullptr && overLink != nullptr, "cursor readable");
+    check(overLink != arrow && overLink != overEdit, "the pointer changes to the hand over the link");
+    check(afterLeaving == arrow, "the pointer is the arrow again after leaving the link");
+    return failures;
+}
+
+std::vector<std::string> recorded(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+int link(const std::string& recordFile) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    SetForegroundWindow(main);
+    const std::string address(ui::webAddress());
+    HWND label = component(main, "Label10");
+    DeleteFileW(utf8ToWide(recordFile).c_str());
+
+    struct Click {
+        std::string name;
+        std::function<void()> perform;
+    };
+    const POINT onLink = centreOf(label);
+    RECT groupRect{};
+    GetWindowRect(component(main, "Label8"), &groupRect);
+    const POINT offLink{groupRect.left + 2, groupRect.top + 2};
+    const std::vector<Click> clicks{
+        {"left click on the link", [&] { moveMouse(onLink); mouseButton(MOUSEEVENTF_LEFTDOWN); mouseButton(MOUSEEVENTF_LEFTUP); }},
+        {"right button released over the link", [&] { moveMouse(onLink); mouseButton(MOUSEEVENTF_RIGHTDOWN); mouseButton(MOUSEEVENTF_RIGHTUP); }},
+        {"left press on the link, released off it",
+         [&] { moveMouse(onLink); mouseButton(MOUSEEVENTF_LEFTDOWN); moveMouse(offLink); mouseButton(MOUSEEVENTF_LEFTUP); }},
+    };
+    std::size_t expected = 0;
+    for (const auto& click : clicks) {
+        click.perform();
+        ++expected;
+        waitFor([&] { return recorded(recordFile).size() >= expected; }, 15s);
+        const auto lines = recorded(recordFile);
+        check(lines.size() == expected && lines.back() == address, click.name + " opens " + address,
+              lines.size() == expected ? "opened \"" + lines.back() + "\"" : std::to_string(lines.size()) + " opened");
+        expected = lines.size();
+    }
+    // A left press somewhere else and its release open nothing.
+    moveMouse(offLink);
+    mouseButton(MOUSEEVENTF_LEFTDOWN);
+    mouseButton(MOUSEEVENTF_LEFTUP);
+    std::this_thread::sleep_for(1500ms);
+    check(recorded(recordFile).size() == expected, "a click elsewhere opens nothing");
+    moveMouse(offLink);
+    return failures;
+}
+
+int styleless(const std::string& exe) {
+    DWORD process = 0;
+    startProgram(exe, L"TMessageForm", process);
+    HWND box = findTopWindow(L"TMessageForm", L"Error", process);
+    check(box != nullptr, "\"Error\" dialog shown when the style is missing");
+    if (!box) return failures;
+    const std::wstring text = windowText(GetDlgItem(box, vcl::kDialogTextId));
+    check(text == L"Style 'Auric' not found", "its message", narrow(text));
+    HWND icon = GetDlgItem(box, vcl::kDialogIconId);
+    check(icon && SendMessageW(icon, STM_GETICON, 0, 0) != 0, "it shows the error icon");
+    HWND close = FindWindowExW(box, nullptr, L"Button", nullptr);
+    check(close && windowText(close) == L"Close" && !FindWindowExW(box, close, L"Button", nullptr),
+          "its one button is Close");
+    check(findTopWindow(ui::win32::kFormClassName, {}, process) == nullptr, "the window waits for the dialog");
+    if (close) PostMessageW(close, BM_CLICK, 0, 0);
+    HWND main = nullptr;
+    waitFor([&] { return (main = findTopWindow(ui::win32::kFormClassName, {}, process)) != nullptr; });
+    check(main != nullptr, "the program goes on and opens its window");
+    if (main) {
+        const auto buttonStyle = GetWindowLongPtrW(component(main, "Button1"), GWL_STYLE) & BS_TYPEMASK;
+        check(buttonStyle == BS_PUSHBUTTON, "in the default look (system-drawn buttons)");
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    }
+    return failures;
+}
+
+int close() {
+    HWND main = requireForm();
+    if (!main) return failures;
+    DWORD process = 0;
+    GetWindowThreadProcessId(main, &process);
+    HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    const bool ended = handle && WaitForSingleObject(handle, 10000) == WAIT_OBJECT_0;
+    DWORD code = 1;
+    if (handle) GetExitCodeProcess(handle, &code);
+    if (handle) CloseHandle(handle);
+    check(ended && code == 0, "closing the window ends the program with 0");
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    const std::string arg = argc > 2 ? argv[2] : "";
+    if (command == "start") {
+        DWORD process = 0;
+        check(startProgram(arg, ui::win32::kFormClassName, process), "program started and showed its window", arg);
+        return failures;
+    }
+    if (command == "layout") return layout();
+    if (command == "connect") return connect(arg);
+    if (command == "about") return about();
+    if (command == "cursor") return cursor();
+    if (command == "link") return link(arg);
+    if (command == "styleless") return styleless(arg);
+    if (command == "close") return close();
+    if (command == "rect") {
+        HWND main = form();
+        if (!main) return 1;
+        RECT r{};
+        GetWindowRect(main, &r);
+        std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|rect|close [ARG]\n");
+    return 2;
+}
