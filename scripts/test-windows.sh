@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Builds the Windows program and the Windows command-line reader for x86-64 and
+# i686 (and an x86-64 build without the style), with the test EDSDK.DLL, and checks
+# them: the i686 import tables, the command-line reader under wine64 against the
+# native one, and the window under wine64 and Xvfb, driven from outside. Saves the
+# screenshot docs/screenshots/windows.png. Ends with "N passed, N failed".
+# Expects the native command-line reader in build/native (scripts/test.sh builds it).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+passed=0
+failed=0
+pass() { echo "PASS $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL $*"; failed=$((failed + 1)); }
+summary() {
+  echo
+  echo "windows: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+step() { echo; echo "--> $*"; }
+
+native_cli=${FRAMETICK_NATIVE_CLI:-$root/build/native/app/cli/frametick-cli}
+wine=/usr/lib/wine/wine64
+ordinals="1 2 4 5 6 8 9 12 14 15"
+
+# --- builds ---------------------------------------------------------------------
+step "builds"
+build() {  # name, configure arguments...
+  local name=$1; shift
+  if cmake "$@" >"build/$name.configure.log" 2>&1 && cmake --build "build/$name" -j2 >"build/$name.build.log" 2>&1; then
+    pass "build $name"
+  else
+    fail "build $name (see build/$name.configure.log and build/$name.build.log)"
+    tail -n 30 "build/$name.build.log" 2>/dev/null
+    return 1
+  fi
+}
+mkdir -p build
+build mingw-x64 --preset mingw-x64; x64_ok=$?
+build mingw-i686 --preset mingw-i686; i686_ok=$?
+build mingw-x64-nostyle -S . -B build/mingw-x64-nostyle -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DFRAMETICK_WITH_STYLE=OFF; nostyle_ok=$?
+
+# A web address with more than scheme and host is refused at configure time.
+for address in "https://frametick.example/path" "ftp://frametick.example" "frametick.example" "https://"; do
+  if cmake -S . -B build/mingw-x64-badaddress -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+       "-DFRAMETICK_WEB_ADDRESS=$address" >/dev/null 2>&1; then
+    fail "the build refuses the web address '$address'"
+  else
+    pass "the build refuses the web address '$address'"
+  fi
+  rm -rf build/mingw-x64-badaddress
+done
+
+# --- import tables of the 32-bit release ---------------------------------------
+step "i686 import tables"
+if [ "$i686_ok" -eq 0 ]; then
+  for exe in build/mingw-i686/app/windows/frametick.exe build/mingw-i686/app/cli/frametick-cli.exe; do
+    table=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name: EDSDK.DLL/{on=1; next} on && /DLL Name:/{on=0} on')
+    by_name=$(awk 'NF >= 3 && $1 ~ /^[0-9a-f]+$/ && $3 != "<none>"' <<<"$table")
+    got=$(awk 'NF >= 3 && $1 ~ /^8[0-9a-f]+$/ && $3 == "<none>" {print $2}' <<<"$table" | sort -n | xargs)
+    name=$(basename "$exe")
+    if [ -n "$table" ] && [ -z "$by_name" ] && [ "$got" = "$ordinals" ]; then
+      pass "$name imports EDSDK.DLL by ordinal only: $got"
+    else
+      fail "$name imports EDSDK.DLL as: ordinals '$got', by name '$by_name'"
+    fi
+    if i686-w64-mingw32-objdump -p "$exe" | grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)'; then
+      fail "$name needs a mingw runtime DLL"
+    else
+      pass "$name carries its runtime"
+    fi
+  done
+  if i686-w64-mingw32-objdump -f build/mingw-i686/app/windows/frametick.exe | grep -q 'pei-i386' &&
+     i686-w64-mingw32-objdump -p build/mingw-i686/app/windows/frametick.exe | grep -qE 'Subsystem\s+0*2\s'; then
+    pass "frametick.exe (i686) is a 32-bit GUI program"
+  else
+    fail "frametick.exe (i686) is not a 32-bit GUI program"
+  fi
+fi
+
+if [ "$x64_ok" -ne 0 ]; then summary; exit 1; fi
+
+# --- wine -----------------------------------------------------------------------
+step "wine64 prefix and display"
+export WINEPREFIX=$root/build/wine WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
+
+run=$root/build/mingw-x64/wine-run
+rm -rf "$run" && mkdir -p "$run"
+cp build/mingw-x64/app/windows/frametick.exe build/mingw-x64/app/cli/frametick-cli.exe \
+   build/mingw-x64/camera/windows/testdll/dll/EDSDK.DLL \
+   build/mingw-x64/tests/windows/frametick-driver.exe build/mingw-x64/tests/windows/frametick-link-recorder.exe \
+   build/mingw-x64/tests/windows/frametick-exception-probe.exe "$run/"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot -i >/dev/null 2>&1
+fi
+/usr/lib/wine/wineserver -w
+# Wine draws the title bar itself (there is no window manager under Xvfb), and our
+# recorder stands in for the browser.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+for scheme in https http; do
+  "$wine" reg add "HKLM\\Software\\Classes\\$scheme\\shell\\open\\command" /ve \
+    /d "\"$(winpath "$run/frametick-link-recorder.exe")\" \"%1\"" /f >/dev/null 2>&1
+done
+
+xvfb_pid=
+cleanup() {
+  WINEPREFIX=$root/build/wine /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    export DISPLAY=":$n"
+    break
+  done
+fi
+
+# Runs a test program under wine64 and adds up its PASS and FAIL lines.
+wine_checks() {
+  local out
+  out=$(cd "$run" && timeout 180 "$wine" "$@" 2>/dev/null | tr -d '\r')
+  echo "$out"
+  passed=$((passed + $(grep -c '^PASS' <<<"$out")))
+  failed=$((failed + $(grep -c '^FAIL' <<<"$out")))
+  if ! grep -q '^PASS\|^FAIL' <<<"$out"; then fail "$* printed nothing"; fi
+}
+drive() { wine_checks frametick-driver.exe "$@"; }
+
+# --- the command-line reader against the native one ------------------------------
+step "frametick-cli.exe --json under wine64 against the native frametick-cli"
+if [ ! -x "$native_cli" ]; then
+  fail "no native frametick-cli at $native_cli (build the native preset first)"
+else
+  for scenario in tests/scenarios/*.json tests/windows/scenarios/*.json; do
+    [ -f "$scenario" ] || continue
+    want=$("$native_cli" --virtual-camera="$scenario" --json 2>/dev/null); want_status=$?
+    got=$(cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario") timeout 60 "$wine" frametick-cli.exe --json 2>/dev/null | tr -d '\r'); got_status=${PIPESTATUS[0]}
+    if [ "$got" = "$want" ] && [ "$got_status" = "$want_status" ] && [ -n "$got" ]; then
+      pass "cli $(basename "$scenario")"
+    else
+      fail "cli $(basename "$scenario") (exit $got_status, native $want_status)"
+      diff <(echo "$want") <(echo "$got") | head -20
+    fi
+  done
+  # The built-in scenario, when no file is named.
+  want=$("$native_cli" --virtual-camera --json 2>/dev/null)
+  got=$(cd "$run" && env -u FRAMETICK_VIRTUAL_CAMERA timeout 60 "$wine" frametick-cli.exe --json 2>/dev/null | tr -d '\r')
+  [ "$got" = "$want" ] && pass "cli built-in scenario" || fail "cli built-in scenario"
+fi
+
+# A scenario the test library cannot read: a clear message, every call failing, no crash.
+err=$(cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/windows/broken-scenario.json") \
+      timeout 60 "$wine" frametick-cli.exe --json 2>&1 >/dev/null | tr -d '\r'); status=$?
+if grep -q 'EDSDK.DLL (test double): .*broken-scenario.json' <<<"$err" && [ "$status" -eq 1 ]; then
+  pass "a broken scenario is reported and every call fails"
+else
+  fail "a broken scenario: exit $status, stderr: $err"
+fi
+
+# --- the window --------------------------------------------------------------------
+step "frametick.exe under wine64"
+scenario=tests/scenarios/good.json
+[ -f "$scenario" ] || scenario=
+export FRAMETICK_LINK_RECORD; FRAMETICK_LINK_RECORD=$(winpath "$run/links.txt")
+if [ -n "$scenario" ]; then
+  export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario")
+  "$native_cli" --virtual-camera="$scenario" --json >"$run/expected.json" 2>/dev/null
+else
+  unset FRAMETICK_VIRTUAL_CAMERA
+  "$native_cli" --virtual-camera --json >"$run/expected.json" 2>/dev/null
+fi
+drive start "$(winpath "$run/frametick.exe")"
+drive layout
+drive connect "$(winpath "$run/expected.json")"
+
+geometry=$(cd "$run" && "$wine" frametick-driver.exe rect 2>/dev/null | tr -d '\r')
+mkdir -p docs/screenshots
+if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage docs/screenshots/windows.png; then
+  pass "screenshot docs/screenshots/windows.png ($geometry)"
+else
+  fail "screenshot"
+fi
+
+drive about
+drive cursor
+drive link "$(winpath "$run/links.txt")"
+drive close
+
+# A camera without a shutter counter: the other fields still fill, Edit4 stays empty.
+if [ -f tests/scenarios/no-shutter-counter.json ]; then
+  FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/no-shutter-counter.json")
+  "$native_cli" --virtual-camera=tests/scenarios/no-shutter-counter.json --json >"$run/expected2.json" 2>/dev/null
+  drive start "$(winpath "$run/frametick.exe")"
+  drive connect "$(winpath "$run/expected2.json")"
+  drive close
+fi
+
+# Exceptions from event handlers, through the application object.
+step "exceptions from event handlers"
+wine_checks frametick-exception-probe.exe
+
+# --- the build without the style ----------------------------------------------------
+step "frametick.exe built without the Auric style"
+if [ "$nostyle_ok" -eq 0 ]; then
+  nostyle=$root/build/mingw-x64-nostyle/wine-run
+  rm -rf "$nostyle" && mkdir -p "$nostyle"
+  cp build/mingw-x64-nostyle/app/windows/frametick.exe build/mingw-x64-nostyle/camera/windows/testdll/dll/EDSDK.DLL "$nostyle/"
+  drive styleless "$(winpath "$nostyle/frametick.exe")"
+fi
+
+summary
