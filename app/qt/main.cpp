@@ -1,0 +1,71 @@
+// frametick: the window that reads a Canon EOS camera's shutter count, on Qt.
+#include <QIcon>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Startup.h"
+#include "UnavailableBackend.h"
+#include "app/BackendChoice.h"
+#include "camera/virtual/Scenario.h"
+#include "ui/qt/Application.h"
+
+namespace {
+
+constexpr const char* kProgram = "frametick";
+constexpr int kUsage = 2;
+
+void printHelp() {
+    std::cout << "Usage: " << kProgram << " [OPTION]...\n"
+              << "Opens the window that reads the shutter count and identity of a Canon EOS camera.\n\n"
+              << frametick::app::backendOptionsHelp()
+              << "  --help                 show this help and exit\n\n"
+              << "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Help needs no display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            printHelp();
+            return 0;
+        }
+    }
+
+    // Takes Qt's own options out of argv.
+    frametick::ui::qt::Application application(argc, argv);
+    application.setApplicationName(QString::fromLatin1(kProgram));
+    application.setDesktopFileName(QString::fromLatin1(kProgram));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icons/frametick.png")));
+
+    frametick::app::BackendChoice choice;
+    for (int i = 1; i < argc; ++i) {
+        std::string error;
+        if (!frametick::app::takeBackendOption(argv[i], choice, error)) {
+            std::cerr << kProgram << ": unknown option '" << argv[i] << "'; try --help\n";
+            return kUsage;
+        }
+        if (!error.empty()) {
+            std::cerr << kProgram << ": " << error << '\n';
+            return kUsage;
+        }
+    }
+
+    std::unique_ptr<frametick::CameraBackend> backend;
+    try {
+        backend = frametick::app::makeBackend(choice);
+    } catch (const frametick::virtualcam::ScenarioError& e) {
+        std::cerr << kProgram << ": " << e.what() << '\n';
+        return kUsage;
+    }
+    if (!backend) {
+        backend = std::make_unique<frametick::app::UnavailableBackend>();
+        for (const auto& note : backend->notes()) std::cerr << kProgram << ": " << note << '\n';
+    }
+    return frametick::app::runApplication(application, *backend);
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Opens the Linux window on the built-in virtual camera, presses Connect, and saves
+# the window as docs/screenshots/linux.png. Starts its own Xvfb when there is no
+# display. Usage: scripts/screenshot-linux.sh [PROGRAM [OUTPUT]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/native/app/qt/frametick}
+output=${2:-docs/screenshots/linux.png}
+title='Frametick v1.0b For Canon EOS DSLR - FREE'
+# The Connect button's centre in the window: the group at (8, 8), the button at
+# (188, 265) in it, 75 x 25.
+connect_x=$((8 + 188 + 75 / 2))
+connect_y=$((8 + 265 + 25 / 2))
+
+fail() { echo "screenshot-linux: $*" >&2; exit 1; }
+for tool in xdotool import compare; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages/qt.txt lists what to install)"
+done
+[ -x "$program" ] || fail "$program is not built"
+
+tmp=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  local status=$?
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+  exit "$status"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  command -v Xvfb >/dev/null || fail "no display and no Xvfb"
+  # Xvfb picks a free display number and writes it to the descriptor.
+  exec 3>"$tmp/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$tmp/display")"
+fi
+
+QT_QPA_PLATFORM=xcb "$program" --virtual-camera >"$tmp/program.log" 2>&1 &
+app_pid=$!
+
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --pid "$app_pid" --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$tmp/program.log")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the window did not open: $(cat "$tmp/program.log")"
+sleep 0.5
+import -window "$window" "$tmp/before.png"
+
+xdotool mousemove --window "$window" "$connect_x" "$connect_y" click 1
+# Let the reading finish and the pointer leave the button, so it is drawn at rest.
+sleep 1
+xdotool mousemove --window "$window" 1 1
+sleep 0.5
+mkdir -p "$(dirname "$output")"
+import -window "$window" "$output"
+
+# Connect must have changed what the window shows (the fields and the status).
+changed=$(compare -metric AE "$tmp/before.png" "$output" null: 2>&1 || true)
+[ "${changed%%[!0-9]*}" -gt 0 ] 2>/dev/null || fail "pressing Connect changed nothing on the screen"
+echo "screenshot-linux: saved $output ($(identify -format '%wx%h' "$output"), $changed pixels changed by Connect)"

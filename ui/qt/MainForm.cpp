@@ -1,0 +1,200 @@
+#include "MainForm.h"
+
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QUrl>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Fonts.h"
+#include "LabelMouseEvents.h"
+#include "QtText.h"
+#include "ScreenCursor.h"
+#include "camera/ConnectSequence.h"
+#include "ui/AboutMessage.h"
+#include "ui/FormDescription.h"
+
+namespace frametick::ui::qt {
+namespace {
+
+constexpr std::string_view kConnectButton = "Button1";
+constexpr std::string_view kAboutButton = "Button2";
+constexpr std::string_view kLinkLabel = "Label10";
+
+// A fixed-size window whose title bar carries only the Close button.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+QRect toQRect(const ui::Rect& r) { return {r.left, r.top, r.width, r.height}; }
+
+QString captionOf(const ui::Component& c) {
+    return c.captionIsWebAddress ? fromAnsi(ui::webAddress()) : fromAnsi(c.caption);
+}
+
+QLabel* makeLabel(const ui::Component& c, QWidget* parent) {
+    auto* label = new QLabel(captionOf(c), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(c.rect.left, c.rect.top);
+    return label;
+}
+
+QLineEdit* makeEdit(const ui::Component& c, QWidget* parent) {
+    auto* edit = new QLineEdit(captionOf(c), parent);
+    edit->setReadOnly(c.readOnly);
+    edit->setGeometry(toQRect(c.rect));
+    return edit;
+}
+
+QPushButton* makeButton(const ui::Component& c, QWidget* parent) {
+    auto* button = new QPushButton(captionOf(c), parent);
+    button->setAutoDefault(false);
+    button->setGeometry(toQRect(c.rect));
+    return button;
+}
+
+QGroupBox* makeGroupBox(const ui::Component& c, QWidget* parent) {
+    auto* group = new QGroupBox(captionOf(c), parent);
+    group->setGeometry(toQRect(c.rect));
+    return group;
+}
+
+}  // namespace
+
+TForm1::TForm1(CameraBackend& backend, QWidget* parent) : QWidget(parent, kWindowFlags), backend_(backend) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(fromAnsi(ui::kMainWindow.caption));
+    setFont(windowFont(ui::kFormFont));
+    setFixedSize(ui::kMainWindow.clientWidth, ui::kMainWindow.clientHeight);
+    createComponents();
+    setTabOrder();
+    connectEvents();
+}
+
+void TForm1::createComponents() {
+    for (const auto& c : ui::kComponents) {
+        QWidget* parent = c.parent.empty() ? this : component(c.parent);
+        if (!parent) throw std::logic_error("component " + std::string(c.name) + " is declared before its parent");
+
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+            case ui::Kind::Label:
+                widget = makeLabel(c, parent);
+                break;
+            case ui::Kind::Edit: {
+                auto* edit = makeEdit(c, parent);
+                if (c.field) fields_.at(static_cast<std::size_t>(*c.field)) = edit;
+                widget = edit;
+                break;
+            }
+            case ui::Kind::Button:
+                widget = makeButton(c, parent);
+                break;
+            case ui::Kind::GroupBox:
+                widget = makeGroupBox(c, parent);
+                break;
+            case ui::Kind::StatusBar: {
+                auto* bar = new QStatusBar(parent);
+                bar->setSizeGripEnabled(false);
+                bar->setGeometry(toQRect(c.rect));
+                bar->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+                statusPanel_ = new QLabel(captionOf(c), bar);
+                statusPanel_->setObjectName(QString::fromLatin1(c.name) + QStringLiteral("Panel0"));
+                statusPanel_->setTextFormat(Qt::PlainText);
+                statusPanel_->setFixedWidth(ui::kMainWindow.statusPanelWidth);
+                bar->addWidget(statusPanel_);
+                widget = bar;
+                break;
+            }
+        }
+        widget->setObjectName(QString::fromLatin1(c.name));
+        // Each component carries its font itself: a style sheet gives the children of
+        // a styled group the application's font instead of the one they inherit.
+        if (c.kind != ui::Kind::StatusBar) widget->setFont(windowFont(*c.font));
+        // Labels take the size of their caption in their font; the designed size is
+        // what the designed caption took.
+        if (c.kind == ui::Kind::Label) widget->adjustSize();
+        // Only what has a place in the tab order takes the focus.
+        if (c.tabOrder < 0) widget->setFocusPolicy(Qt::NoFocus);
+        components_.emplace(c.name, widget);
+    }
+    if (!statusPanel_ || std::find(fields_.begin(), fields_.end(), nullptr) != fields_.end())
+        throw std::logic_error("the window's description lacks the status bar or a field");
+    connectButton_ = qobject_cast<QPushButton*>(component(kConnectButton));
+}
+
+// Tab order within a parent follows each component's designed order; a group's
+// components take the group's place in its parent's order.
+void TForm1::setTabOrder() {
+    std::vector<QWidget*> chain;
+    const auto appendChildren = [&](auto&& self, std::string_view parent) -> void {
+        std::vector<const ui::Component*> stops;
+        for (const auto& c : ui::kComponents)
+            if (c.parent == parent && c.tabOrder >= 0) stops.push_back(&c);
+        std::stable_sort(stops.begin(), stops.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+        for (const auto* c : stops) {
+            if (c->kind == ui::Kind::GroupBox)
+                self(self, c->name);
+            else
+                chain.push_back(component(c->name));
+        }
+    };
+    appendChildren(appendChildren, "");
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The first stop has the focus when the window opens.
+    if (!chain.empty()) chain.front()->setFocus();
+}
+
+void TForm1::connectEvents() {
+    connect(connectButton_, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(qobject_cast<QPushButton*>(component(kAboutButton)), &QPushButton::clicked, this, &TForm1::Button2Click);
+    auto* link = new LabelMouseEvents(component(kLinkLabel));
+    connect(link, &LabelMouseEvents::mouseUp, this, &TForm1::Label10MouseUp);
+    connect(link, &LabelMouseEvents::mouseEnter, this, &TForm1::Label10MouseEnter);
+    connect(link, &LabelMouseEvents::mouseLeave, this, &TForm1::Label10MouseLeave);
+}
+
+QWidget* TForm1::component(std::string_view name) const {
+    const auto found = components_.find(name);
+    return found == components_.end() ? nullptr : found->second;
+}
+
+// The reading runs inside the click, so each status is painted as it is set.
+void TForm1::setStatus(std::string_view text) {
+    statusPanel_->setText(fromAnsi(text));
+    statusPanel_->repaint();
+}
+
+void TForm1::setField(Field field, std::string_view text) {
+    QLineEdit* edit = fields_.at(static_cast<std::size_t>(field));
+    edit->setText(fromAnsi(text));
+    // A text longer than the field shows its beginning.
+    edit->setCursorPosition(0);
+}
+
+void TForm1::setConnectEnabled(bool enabled) {
+    connectButton_->setEnabled(enabled);
+    connectButton_->repaint();
+}
+
+void TForm1::Button1Click() { runConnectSequence(backend_, *this); }
+
+void TForm1::Button2Click() { showMessage(fromAnsi(ui::aboutMessage())); }
+
+// What opening the address answers is not looked at: a failure leaves the window as it was.
+void TForm1::Label10MouseUp() {
+    QDesktopServices::openUrl(QUrl(fromAnsi(ui::webAddress()), QUrl::StrictMode));
+}
+
+void TForm1::Label10MouseEnter() { setScreenCursor(ScreenCursor::HandPoint); }
+
+void TForm1::Label10MouseLeave() { setScreenCursor(ScreenCursor::Default); }
+
+}  // namespace frametick::ui::qt

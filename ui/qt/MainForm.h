@@ -1,0 +1,53 @@
+#pragma once
+// The program's one window, built from the toolkit-neutral description. It only
+// shows: Connect hands it to the reading, which writes the fields and the status.
+
+#include <QWidget>
+#include <array>
+#include <map>
+#include <string_view>
+
+#include "camera/CameraBackend.h"
+#include "camera/ConnectView.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace frametick::ui::qt {
+
+class TForm1 : public QWidget, public ConnectView {
+    Q_OBJECT
+public:
+    // The backend outlives the window.
+    explicit TForm1(CameraBackend& backend, QWidget* parent = nullptr);
+
+    // A component by its name ("Edit1", "StatusBar1"); nullptr for an unknown name.
+    QWidget* component(std::string_view name) const;
+    // The status bar's first panel.
+    QLabel* statusPanel() const { return statusPanel_; }
+
+    void setStatus(std::string_view text) override;
+    void setField(Field field, std::string_view text) override;
+    void setConnectEnabled(bool enabled) override;
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void Label10MouseUp();
+    void Label10MouseEnter();
+    void Label10MouseLeave();
+
+private:
+    void createComponents();
+    void setTabOrder();
+    void connectEvents();
+
+    CameraBackend& backend_;
+    std::map<std::string_view, QWidget*> components_;
+    std::array<QLineEdit*, kFieldCount> fields_{};
+    QLabel* statusPanel_ = nullptr;
+    QPushButton* connectButton_ = nullptr;
+};
+
+}  // namespace frametick::ui::qt
