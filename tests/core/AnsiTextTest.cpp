@@ -28,15 +28,14 @@ TEST(AnsiText, TheCodePagesOwnCharacters) {
     struct Case {
         int byte;
         char16_t unicode;
-        const char* utf8;
+        std::string utf8;
     };
-    for (const Case c : {Case{0x41, u'A', "A"}, Case{0x80, u'\u20AC', "\u20AC"}, Case{0x8A, u'\u0160', "\u0160"},
+    for (const Case& c : {Case{0x41, u'A', "A"}, Case{0x80, u'\u20AC', "\u20AC"}, Case{0x8A, u'\u0160', "\u0160"},
                          Case{0x99, u'\u2122', "\u2122"}, Case{0x9F, u'\u0178', "\u0178"},
                          Case{0xA0, u'\u00A0', "\u00A0"}, Case{0xA9, u'\u00A9', "\u00A9"},
-                         Case{0xFF, u'\u00FF', "\u00FF"}, Case{0x00, u'\0', std::string(1, '\0').c_str()}}) {
+                         Case{0xFF, u'\u00FF', "\u00FF"}, Case{0x00, u'\0', std::string(1, '\0')}}) {
         EXPECT_EQ(ansiToUtf16(byte(c.byte)), std::u16string(1, c.unicode)) << c.byte;
-        EXPECT_EQ(ansiToUtf8(byte(c.byte)), std::string(c.utf8, c.byte == 0 ? 1 : std::char_traits<char>::length(c.utf8)))
-            << c.byte;
+        EXPECT_EQ(ansiToUtf8(byte(c.byte)), c.utf8) << c.byte;
     }
 }
 

@@ -256,9 +256,19 @@ TEST_P(HandBuilt, UnreadableNextLinkGivesNothing) {
 }
 
 TEST_P(HandBuilt, CycleThatMissesTheSentinelEnds) {
-    HandBuiltCache cache(half(), {{kOther, 1}, {kOther, 2}});
-    cache.mem.put32(cache.node(1) + layout::kNodeNext, cache.node(0));
-    EXPECT_EQ(cache.find(), std::nullopt);
+    // Laid out by the virtual camera (its reads are quick), then the second node led
+    // back to the first.
+    virtualcam::VirtualAddressSpace memory;
+    virtualcam::CameraSpec camera;
+    camera.cache = CacheSpec{false, half(), {rec(kOther, 1), rec(kOther, 2)}};
+    const std::uint32_t object = virtualcam::layOutCamera(memory, camera);
+    const auto container = memory.read32(object + layout::kCameraContainer).value();
+    const auto sentinel = memory.read32(container + layout::kContainerSentinel).value();
+    const auto first = memory.read32(sentinel + layout::kNodeNext).value();
+    const auto second = memory.read32(first + layout::kNodeNext).value();
+    ASSERT_EQ(memory.read32(second + layout::kNodeNext), sentinel);
+    memory.write32(second + layout::kNodeNext, first);
+    EXPECT_EQ(findShutterCount(memory, object), std::nullopt);
 }
 
 TEST_P(HandBuilt, RecordSlotAcrossTheHalvesIsPassedOver) {
