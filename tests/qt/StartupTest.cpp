@@ -119,6 +119,24 @@ private slots:
         QCOMPARE(catcher.seen()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(catcher.seen()[1].text, QString());
     }
+
+    // Whatever a handler throws is shown, and the event loop goes on.
+    void applicationShowsWhatEscapesAHandler() {
+        ui::qt::Application::setTitle(QStringLiteral("Frametick v1.0 for Canon EOS DSLR"));
+        MessageBoxCatcher catcher;
+        QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
+        QTRY_COMPARE(catcher.seen().size(), std::size_t(1));
+        QTimer::singleShot(0, [] { throw 42; });
+        QTRY_COMPARE(catcher.seen().size(), std::size_t(2));
+        bool ranAfter = false;
+        QTimer::singleShot(0, [&] { ranAfter = true; });
+        QTRY_VERIFY(ranAfter);
+        QCOMPARE(catcher.seen()[0].caption, QStringLiteral("Frametick v1.0 for Canon EOS DSLR"));
+        QCOMPARE(catcher.seen()[0].text, QStringLiteral("handler failed."));
+        QCOMPARE(catcher.seen()[0].icon, QMessageBox::Critical);
+        QCOMPARE(catcher.seen()[1].caption, QStringLiteral("Frametick v1.0 for Canon EOS DSLR"));
+        QCOMPARE(catcher.seen()[1].text, QString());
+    }
 };
 
 FRAMETICK_QT_TEST_MAIN(StartupTest)
