@@ -53,8 +53,12 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "the window did not open: $(cat "$tmp/program.log")"
-sleep 0.5
-import -window "$window" "$tmp/before.png"
+# Wait until the window has been drawn (more than a handful of colours).
+for _ in $(seq 50); do
+  import -window "$window" "$tmp/before.png"
+  [ "$(identify -format '%k' "$tmp/before.png")" -gt 16 ] && break
+  sleep 0.1
+done
 
 xdotool mousemove --window "$window" "$connect_x" "$connect_y" click 1
 # Let the reading finish and the pointer leave the button, so it is drawn at rest.
