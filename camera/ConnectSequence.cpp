@@ -99,14 +99,15 @@ private:
                 if (!failure) failure = std::current_exception();
             }
         };
-        if (sessionOpen_) {
-            guarded([&] { sdk_.closeSession(camera_); });
-            guarded([&] { view_.setStatus(status::kSessionClosed); });
-        }
-        if (camera_ != kNullHandle) {
-            guarded([&] { sdk_.release(camera_); });
-            guarded([&] { view_.setStatus(status::kDisconnected); });
-        }
+        // A text says a step happened only when its call came back.
+        if (sessionOpen_) guarded([&] {
+            sdk_.closeSession(camera_);
+            view_.setStatus(status::kSessionClosed);
+        });
+        if (camera_ != kNullHandle) guarded([&] {
+            sdk_.release(camera_);
+            view_.setStatus(status::kDisconnected);
+        });
         if (cameraList_ != kNullHandle) guarded([&] { sdk_.release(cameraList_); });
         if (sdkLoaded_) guarded([&] { sdk_.terminate(); });
         guarded([&] { view_.setConnectEnabled(true); });

@@ -16,10 +16,47 @@ struct HalfTest {
     bool sameHalf(std::uint32_t p) const { return p != 0 && bitOnly(p); }
 };
 
+// Reads through the spans the memory offers (one per half, as the walk stays in
+// one half but for the odd record or value), and through the reader elsewhere: a
+// walk of a long list then costs no call per word.
+class SpanReader {
+public:
+    explicit SpanReader(const MemoryReader& memory) : memory_(memory) {}
+
+    std::optional<std::uint16_t> read16(std::uint32_t address) {
+        if (const std::uint8_t* p = direct(address, 2)) return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+        return memory_.read16(address);
+    }
+
+    std::optional<std::uint32_t> read32(std::uint32_t address) {
+        if (const std::uint8_t* p = direct(address, 4))
+            return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        return memory_.read32(address);
+    }
+
+private:
+    const std::uint8_t* direct(std::uint32_t address, std::uint32_t width) {
+        MemorySpan& span = spans_[address >> 31];
+        if (!span.holds(address, width)) {
+            if (span.bytes == nullptr && asked_[address >> 31]) return nullptr;  // this half offers none
+            asked_[address >> 31] = true;
+            span = memory_.directSpan(address);
+            if (!span.holds(address, width)) return nullptr;
+        }
+        return span.bytes + (address - span.base);
+    }
+
+    const MemoryReader& memory_;
+    MemorySpan spans_[2];
+    bool asked_[2] = {false, false};
+};
+
 }  // namespace
 
-std::optional<std::int32_t> findShutterCount(const MemoryReader& memory, SdkHandle camera) {
+std::optional<std::int32_t> findShutterCount(const MemoryReader& reader, SdkHandle camera) {
     using namespace cache_layout;
+    SpanReader memory(reader);
     if (camera == kNullHandle || camera > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     const auto cameraObject = static_cast<std::uint32_t>(camera);

@@ -24,12 +24,15 @@ std::uint32_t VirtualAddressSpace::allocate(Half half, std::uint32_t size) {
 }
 
 const VirtualAddressSpace::Heap* VirtualAddressSpace::heapFor(std::uint32_t address, std::uint32_t width) const {
-    for (const Heap* heap : {&low_, &high_}) {
-        if (address >= heap->base && address - heap->base <= heap->bytes.size() &&
-            heap->bytes.size() - (address - heap->base) >= width)
-            return heap;
-    }
-    return nullptr;
+    const Heap& heap = (address & 0x80000000u) ? high_ : low_;
+    const MemorySpan span{heap.base, heap.bytes.data(), static_cast<std::uint32_t>(heap.bytes.size())};
+    return span.holds(address, width) ? &heap : nullptr;
+}
+
+MemorySpan VirtualAddressSpace::directSpan(std::uint32_t address) const {
+    const Heap* heap = heapFor(address, 1);
+    if (!heap) return {};
+    return {heap->base, heap->bytes.data(), static_cast<std::uint32_t>(heap->bytes.size())};
 }
 
 VirtualAddressSpace::Heap* VirtualAddressSpace::heapFor(std::uint32_t address, std::uint32_t width) {

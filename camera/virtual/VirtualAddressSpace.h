@@ -19,6 +19,7 @@ public:
     void write32(std::uint32_t address, std::uint32_t value) override;
     std::optional<std::uint16_t> read16(std::uint32_t address) const override;
     std::optional<std::uint32_t> read32(std::uint32_t address) const override;
+    MemorySpan directSpan(std::uint32_t address) const override;
 
 private:
     struct Heap {

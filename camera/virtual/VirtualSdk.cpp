@@ -184,7 +184,10 @@ SdkResult VirtualSdk::getPropertyData(SdkHandle camera, PropertyId id, std::int3
     if (const SdkResult r = cameraForRead(camera, id, value); r != kSdkOk) return r;
     if (param != 0 || buffer == nullptr) return result::kInvalidParameter;
     if (size < value->reportedSize) return result::kBufferTooSmall;
-    std::memcpy(buffer, value->bytes.data(), value->reportedSize);
+    // A scenario built in code may hold fewer bytes than it reports; the rest reads as zeros.
+    const std::size_t held = std::min<std::size_t>(value->bytes.size(), value->reportedSize);
+    std::memcpy(buffer, value->bytes.data(), held);
+    std::memset(static_cast<char*>(buffer) + held, 0, value->reportedSize - held);
     return kSdkOk;
 }
 
