@@ -1,5 +1,7 @@
 #include "ShutterCountLookup.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace frametick {
@@ -18,37 +20,77 @@ struct HalfTest {
 
 // Reads through the spans the memory offers (one per half, as the walk stays in
 // one half but for the odd record or value), and through the reader elsewhere: a
-// walk of a long list then costs no call per word.
+// walk of a long list then costs a compare and a load per word, not a call.
 class SpanReader {
 public:
     explicit SpanReader(const MemoryReader& memory) : memory_(memory) {}
 
-    std::optional<std::uint16_t> read16(std::uint32_t address) {
-        if (const std::uint8_t* p = direct(address, 2)) return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-        return memory_.read16(address);
+    bool read16(std::uint32_t address, std::uint16_t& value) {
+        const Window& w = windows_[address >> 31];
+        if (address - w.base < w.limit16) {
+            const std::uint8_t* p = w.bytes + (address - w.base);
+            value = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+            return true;
+        }
+        return slowRead(address, value);
     }
 
-    std::optional<std::uint32_t> read32(std::uint32_t address) {
-        if (const std::uint8_t* p = direct(address, 4))
-            return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-        return memory_.read32(address);
+    bool read32(std::uint32_t address, std::uint32_t& value) {
+        const Window& w = windows_[address >> 31];
+        if (address - w.base < w.limit32) {
+            const std::uint8_t* p = w.bytes + (address - w.base);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&value, p, sizeof value);
+            } else {
+                value = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+            }
+            return true;
+        }
+        return slowRead(address, value);
     }
 
 private:
-    const std::uint8_t* direct(std::uint32_t address, std::uint32_t width) {
-        MemorySpan& span = spans_[address >> 31];
-        if (!span.holds(address, width)) {
-            if (span.bytes == nullptr && asked_[address >> 31]) return nullptr;  // this half offers none
-            asked_[address >> 31] = true;
-            span = memory_.directSpan(address);
-            if (!span.holds(address, width)) return nullptr;
+    // A span as the fast path wants it: the offsets at which a whole word still fits.
+    struct Window {
+        std::uint32_t base = 0;
+        const std::uint8_t* bytes = nullptr;
+        std::uint32_t limit16 = 0;
+        std::uint32_t limit32 = 0;
+    };
+
+    // Outside the half's window: ask the memory for a span around the address (once
+    // per half while it has none), else read through the reader.
+    template <typename T>
+    bool slowRead(std::uint32_t address, T& value) {
+        const std::uint32_t half = address >> 31;
+        if (!asked_[half] || windows_[half].bytes != nullptr) {
+            asked_[half] = true;
+            const MemorySpan span = memory_.directSpan(address);
+            Window& w = windows_[half];
+            w = Window{span.base, span.bytes, span.size >= 2 ? span.size - 1 : 0, span.size >= 4 ? span.size - 3 : 0};
+            if (span.bytes != nullptr && span.holds(address, sizeof(T))) {
+                std::memcpy(&value, span.bytes + (address - span.base), sizeof(T));
+                if constexpr (std::endian::native != std::endian::little) value = byteswap(value);
+                return true;
+            }
         }
-        return span.bytes + (address - span.base);
+        std::optional<T> read;
+        if constexpr (sizeof(T) == 2) read = memory_.read16(address);
+        else read = memory_.read32(address);
+        if (read) value = *read;
+        return read.has_value();
+    }
+
+    template <typename T>
+    static T byteswap(T v) {
+        T out = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) out = static_cast<T>((out << 8) | ((v >> (8 * i)) & 0xFF));
+        return out;
     }
 
     const MemoryReader& memory_;
-    MemorySpan spans_[2];
+    Window windows_[2];
     bool asked_[2] = {false, false};
 };
 
@@ -61,34 +103,35 @@ std::optional<std::int32_t> findShutterCount(const MemoryReader& reader, SdkHand
         return std::nullopt;
     const auto cameraObject = static_cast<std::uint32_t>(camera);
 
-    const auto container = memory.read32(cameraObject + kCameraContainer);
-    if (!container || *container == 0) return std::nullopt;
-    const HalfTest test{*container & kHalfBit};
+    std::uint32_t container = 0;
+    if (!memory.read32(cameraObject + kCameraContainer, container) || container == 0) return std::nullopt;
+    const HalfTest test{container & kHalfBit};
 
-    const auto sentinel = memory.read32(*container + kContainerSentinel);
-    if (!sentinel || *sentinel == 0) return std::nullopt;
-    auto node = memory.read32(*sentinel + kNodeNext);
+    std::uint32_t sentinel = 0;
+    if (!memory.read32(container + kContainerSentinel, sentinel) || sentinel == 0) return std::nullopt;
+    std::uint32_t node = 0;
+    if (!memory.read32(sentinel + kNodeNext, node)) return std::nullopt;
 
     for (std::uint32_t visited = 0; visited < kMaxNodes; ++visited) {
-        if (!node || *node == 0 || !test.bitOnly(*node) || *node == *sentinel) return std::nullopt;
-        const auto next = memory.read32(*node + kNodeNext);
-        if (!next) return std::nullopt;
+        if (node == 0 || !test.bitOnly(node) || node == sentinel) return std::nullopt;
+        std::uint32_t next = 0;
+        if (!memory.read32(node + kNodeNext, next)) return std::nullopt;
 
-        const std::uint32_t recordSlot = *node + kNodeRecord;
-        if (test.bitOnly(*next) && test.sameHalf(recordSlot)) {
-            const auto record = memory.read32(recordSlot);
-            if (!record) return std::nullopt;
-            if (test.sameHalf(*record)) {
-                const auto code = memory.read16(*record + kRecordCode);
-                if (!code) return std::nullopt;
-                const std::uint32_t valueSlot = *record + kRecordValue;
-                if (*code == kShutterCountCode && valueSlot != 0) {
+        const std::uint32_t recordSlot = node + kNodeRecord;
+        if (test.bitOnly(next) && test.sameHalf(recordSlot)) {
+            std::uint32_t record = 0;
+            if (!memory.read32(recordSlot, record)) return std::nullopt;
+            if (test.sameHalf(record)) {
+                std::uint16_t code = 0;
+                if (!memory.read16(record + kRecordCode, code)) return std::nullopt;
+                const std::uint32_t valueSlot = record + kRecordValue;
+                if (code == kShutterCountCode && valueSlot != 0) {
                     // The first match decides, whatever its value pointer holds.
-                    const auto value = memory.read32(valueSlot);
-                    if (!value || !test.sameHalf(*value)) return std::nullopt;
-                    const auto count = memory.read32(*value);
-                    if (!count) return std::nullopt;
-                    return static_cast<std::int32_t>(*count);
+                    std::uint32_t value = 0;
+                    std::uint32_t count = 0;
+                    if (!memory.read32(valueSlot, value) || !test.sameHalf(value) || !memory.read32(value, count))
+                        return std::nullopt;
+                    return static_cast<std::int32_t>(count);
                 }
             }
         }
