@@ -57,27 +57,31 @@ done
 step "i686 import tables"
 if [ "$i686_ok" -eq 0 ]; then
   for exe in build/mingw-i686/app/windows/frametick.exe build/mingw-i686/app/cli/frametick-cli.exe; do
-    table=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name: EDSDK.DLL/{on=1; next} on && /DLL Name:/{on=0} on')
-    by_name=$(awk 'NF >= 3 && $1 ~ /^[0-9a-f]+$/ && $3 != "<none>"' <<<"$table")
-    got=$(awk 'NF >= 3 && $1 ~ /^8[0-9a-f]+$/ && $3 == "<none>" {print $2}' <<<"$table" | sort -n | xargs)
+    headers=$(i686-w64-mingw32-objdump -p "$exe")
+    # The entries under "DLL Name: EDSDK.DLL", up to the blank line that ends them.
+    table=$(awk '/DLL Name: EDSDK.DLL/ {on = 1; next} on && /^[[:space:]]*$/ {exit} on && !/vma:/' <<<"$headers")
+    by_name=$(awk '$3 != "<none>"' <<<"$table")
+    got=$(awk '$3 == "<none>" && $1 ~ /^8/ {print $2}' <<<"$table" | sort -n | xargs)
     name=$(basename "$exe")
     if [ -n "$table" ] && [ -z "$by_name" ] && [ "$got" = "$ordinals" ]; then
-      pass "$name imports EDSDK.DLL by ordinal only: $got"
+      pass "$name (i686) imports EDSDK.DLL by ordinal only: $got"
     else
-      fail "$name imports EDSDK.DLL as: ordinals '$got', by name '$by_name'"
+      fail "$name (i686) imports EDSDK.DLL as: ordinals '$got', by name '$by_name'"
     fi
-    if i686-w64-mingw32-objdump -p "$exe" | grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)'; then
-      fail "$name needs a mingw runtime DLL"
+    if grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$headers"; then
+      fail "$name (i686) needs a mingw runtime DLL"
     else
-      pass "$name carries its runtime"
+      pass "$name (i686) carries its runtime"
+    fi
+    subsystem=$(awk '$1 == "Subsystem" {print $3}' <<<"$headers")
+    want_subsystem="(Windows GUI)"
+    [ "$name" = frametick-cli.exe ] && want_subsystem="(Windows CUI)"
+    if grep -q 'Magic.*(PE32)$' <<<"$headers" && [ "$(awk '$1 == "Subsystem" {print $3, $4}' <<<"$headers")" = "$want_subsystem" ]; then
+      pass "$name (i686) is a 32-bit $want_subsystem program"
+    else
+      fail "$name (i686) is not a 32-bit $want_subsystem program (subsystem $subsystem)"
     fi
   done
-  if i686-w64-mingw32-objdump -f build/mingw-i686/app/windows/frametick.exe | grep -q 'pei-i386' &&
-     i686-w64-mingw32-objdump -p build/mingw-i686/app/windows/frametick.exe | grep -qE 'Subsystem\s+0*2\s'; then
-    pass "frametick.exe (i686) is a 32-bit GUI program"
-  else
-    fail "frametick.exe (i686) is not a 32-bit GUI program"
-  fi
 fi
 
 if [ "$x64_ok" -ne 0 ]; then summary; exit 1; fi
@@ -124,9 +128,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # Runs a test program under wine64 and adds up its PASS and FAIL lines.
+# Output goes through a file: a program the driver starts inherits its standard
+# output, and a pipe would stay open until that program ends.
 wine_checks() {
   local out
-  out=$(cd "$run" && timeout 180 "$wine" "$@" 2>/dev/null | tr -d '\r')
+  (cd "$run" && timeout 180 "$wine" "$@" >"$run/checks.out" 2>/dev/null)
+  out=$(tr -d '\r' <"$run/checks.out")
   echo "$out"
   passed=$((passed + $(grep -c '^PASS' <<<"$out")))
   failed=$((failed + $(grep -c '^FAIL' <<<"$out")))
@@ -142,7 +149,7 @@ else
   for scenario in tests/scenarios/*.json tests/windows/scenarios/*.json; do
     [ -f "$scenario" ] || continue
     want=$("$native_cli" --virtual-camera="$scenario" --json 2>/dev/null); want_status=$?
-    got=$(cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario") timeout 60 "$wine" frametick-cli.exe --json 2>/dev/null | tr -d '\r'); got_status=${PIPESTATUS[0]}
+    got=$(cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario") timeout 60 "$wine" frametick-cli.exe --json 2>/dev/null | tr -d "\r"); got_status=$?  # pipefail: the reader's status
     if [ "$got" = "$want" ] && [ "$got_status" = "$want_status" ] && [ -n "$got" ]; then
       pass "cli $(basename "$scenario")"
     else
@@ -181,7 +188,8 @@ drive start "$(winpath "$run/frametick.exe")"
 drive layout
 drive connect "$(winpath "$run/expected.json")"
 
-geometry=$(cd "$run" && "$wine" frametick-driver.exe rect 2>/dev/null | tr -d '\r')
+(cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
+geometry=$(tr -d '\r' <"$run/rect.out")
 mkdir -p docs/screenshots
 if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage docs/screenshots/windows.png; then
   pass "screenshot docs/screenshots/windows.png ($geometry)"

@@ -342,6 +342,9 @@ int link(const std::string& recordFile) {
     };
     std::size_t expected = 0;
     for (const auto& click : clicks) {
+        // The handler that just ran may have taken the focus for a moment.
+        SetForegroundWindow(main);
+        std::this_thread::sleep_for(500ms);
         click.perform();
         ++expected;
         waitFor([&] { return recorded(recordFile).size() >= expected; }, 15s);
