@@ -57,6 +57,7 @@ void Gphoto2Sdk::onContextError(GPContext*, const char* text, void* data) {
 
 SdkResult Gphoto2Sdk::initialize() {
     if (initialized_) return result::kAlreadyInitialized;
+    notes_.clear();  // each reading says only what happened to it
     std::string error;
     auto dir = PrivateDriverDir::create(cameraDriverDir(), kDriverFile, error);
     if (!dir) {

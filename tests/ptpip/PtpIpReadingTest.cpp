@@ -38,7 +38,11 @@ const std::vector<std::string> kSessionNotOpened{
     "Connecting to Camera",         "Camera Connected...",    "Camera Disconnected Ok",
 };
 
-std::string scenario(const std::string& name) { return std::string(FRAMETICK_SCENARIO_DIR) + "/" + name; }
+// A scenario file: the virtual camera's own, or one of ours under "ptpip/".
+std::string scenario(const std::string& name) {
+    if (name.starts_with("ptpip/")) return std::string(FRAMETICK_PTPIP_SCENARIO_DIR) + "/" + name.substr(6);
+    return std::string(FRAMETICK_SCENARIO_DIR) + "/" + name;
+}
 
 // A port nothing listens on: one the system just gave out and took back.
 std::uint16_t freePort() {
@@ -228,10 +232,11 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SameReadingAsVirtualCamera,
                                            "high-bytes.json", "long-texts.json", "no-owner-artist-copyright.json",
                                            "no-shutter-counter.json", "session-refused.json", "two-cameras.json",
                                            "null-container.json", "null-value-pointer.json", "high-half.json",
-                                           "record-in-other-half.json", "value-in-other-half.json"),
+                                           "record-in-other-half.json", "value-in-other-half.json",
+                                           "ptpip/close-session-fails.json", "ptpip/no-serial-owner-fails.json"),
                          [](const auto& param) {
                              std::string name = param.param;
-                             name = name.substr(0, name.find('.'));
+                             name = name.substr(0, name.rfind('.'));
                              for (auto& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
