@@ -74,7 +74,7 @@ TForm1::TForm1(CameraBackend& backend, QWidget* parent) : QWidget(parent, kWindo
     setFont(windowFont(ui::kFormFont));
     setFixedSize(ui::kMainWindow.clientWidth, ui::kMainWindow.clientHeight);
     createComponents();
-    setTabOrder();
+    arrangeTabOrder();
     connectEvents();
 }
 
@@ -132,7 +132,7 @@ void TForm1::createComponents() {
 
 // Tab order within a parent follows each component's designed order; a group's
 // components take the group's place in its parent's order.
-void TForm1::setTabOrder() {
+void TForm1::arrangeTabOrder() {
     std::vector<QWidget*> chain;
     const auto appendChildren = [&](auto&& self, std::string_view parent) -> void {
         std::vector<const ui::Component*> stops;

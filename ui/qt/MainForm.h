@@ -40,7 +40,7 @@ public slots:
 
 private:
     void createComponents();
-    void setTabOrder();
+    void arrangeTabOrder();
     void connectEvents();
 
     CameraBackend& backend_;
