@@ -20,10 +20,12 @@ done
 
 tmp=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 app_pid=
 cleanup() {
   local status=$?
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$tmp"
   exit "$status"
@@ -40,6 +42,12 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
   [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$tmp/display")"
+  # A window manager, where there is one, draws the title bar the picture shows.
+  if command -v icewm >/dev/null; then
+    icewm >"$tmp/wm.log" 2>&1 &
+    wm_pid=$!
+    sleep 0.5
+  fi
 fi
 
 QT_QPA_PLATFORM=xcb "$program" --virtual-camera >"$tmp/program.log" 2>&1 &
@@ -55,7 +63,7 @@ done
 [ -n "$window" ] || fail "the window did not open: $(cat "$tmp/program.log")"
 # Wait until the window has been drawn (more than a handful of colours).
 for _ in $(seq 50); do
-  import -window "$window" "$tmp/before.png"
+  import -frame -window "$window" "$tmp/before.png"
   [ "$(identify -format '%k' "$tmp/before.png")" -gt 16 ] && break
   sleep 0.1
 done
@@ -66,7 +74,8 @@ sleep 1
 xdotool mousemove --window "$window" 1 1
 sleep 0.5
 mkdir -p "$(dirname "$output")"
-import -window "$window" "$output"
+# With its frame, where a window manager drew one.
+import -frame -window "$window" "$output"
 
 # Connect must have changed what the window shows (the fields and the status).
 changed=$(compare -metric AE "$tmp/before.png" "$output" null: 2>&1 || true)
