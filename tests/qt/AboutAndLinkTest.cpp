@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(box.text, ui::qt::fromAnsi(ui::aboutMessage()));
     }
 
-    void linkShowsTheAddressUnderlinelessWithTheDesignedFont() {
+    void linkShowsTheAddressNotUnderlined() {
         QCOMPARE(link()->text(), QString::fromLatin1(ui::webAddress().data(), qsizetype(ui::webAddress().size())));
         QVERIFY(!link()->font().underline());
     }
