@@ -21,12 +21,12 @@ PropertyValue PropertyValue::text(std::string_view value) {
 
 CacheSpec CameraSpec::effectiveCache() const {
     if (cache) return *cache;
-    CacheSpec spec;
-    spec.records.push_back(CacheRecord{kBatteryLevelCode, 100});
-    spec.records.push_back(CacheRecord{kImageQualityCode, 0x00130F0F});
+    CacheSpec built;
+    built.records.push_back(CacheRecord{kBatteryLevelCode, 100});
+    built.records.push_back(CacheRecord{kImageQualityCode, 0x00130F0F});
     if (shutterCount) spec.records.push_back(CacheRecord{kShutterCountCode, *shutterCount});
-    spec.records.push_back(CacheRecord{kDriveModeCode, 0});
-    return spec;
+    built.records.push_back(CacheRecord{kDriveModeCode, 0});
+    return built;
 }
 
 Scenario builtinScenario() {

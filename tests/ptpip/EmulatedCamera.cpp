@@ -52,17 +52,17 @@ EmulatedCamera emulatedCamera(const virtualcam::Scenario& scenario) {
     if (scenario.cameras.empty())
         throw ScenarioError("the scenario has no camera; a PTP/IP address always names one");
 
-    const virtualcam::CameraSpec& spec = scenario.cameras.front();
+    const virtualcam::CameraSpec& described = scenario.cameras.front();
     EmulatedCamera camera;
-    camera.model = textOf(spec, property::kProductName).value_or("");
-    camera.deviceVersion = textOf(spec, property::kFirmwareVersion).value_or("");
-    camera.serialNumber = textOf(spec, property::kSerialNumber).value_or("");
+    camera.model = textOf(described, property::kProductName).value_or("");
+    camera.deviceVersion = textOf(described, property::kFirmwareVersion).value_or("");
+    camera.serialNumber = textOf(described, property::kSerialNumber).value_or("");
     for (const auto& mapping : kEventTexts)
-        if (auto text = textOf(spec, mapping.id)) camera.texts.emplace(mapping.eosCode, std::move(*text));
+        if (auto text = textOf(described, mapping.id)) camera.texts.emplace(mapping.eosCode, std::move(*text));
 
     // The count the virtual camera's own cache walk would find, found the same way.
     virtualcam::VirtualAddressSpace memory;
-    const std::uint32_t object = virtualcam::layOutCamera(memory, spec);
+    const std::uint32_t object = virtualcam::layOutCamera(memory, described);
     if (const auto count = findShutterCount(memory, object)) camera.shutterCount = static_cast<std::uint32_t>(*count);
 
     if (camera.model.starts_with(kMirrorlessPrefix))
