@@ -24,7 +24,7 @@ CacheSpec CameraSpec::effectiveCache() const {
     CacheSpec built;
     built.records.push_back(CacheRecord{kBatteryLevelCode, 100});
     built.records.push_back(CacheRecord{kImageQualityCode, 0x00130F0F});
-    if (shutterCount) spec.records.push_back(CacheRecord{kShutterCountCode, *shutterCount});
+    if (shutterCount) built.records.push_back(CacheRecord{kShutterCountCode, *shutterCount});
     built.records.push_back(CacheRecord{kDriveModeCode, 0});
     return built;
 }
