@@ -96,7 +96,8 @@ rm -rf "$run" && mkdir -p "$run"
 cp build/mingw-x64/app/windows/frametick.exe build/mingw-x64/app/cli/frametick-cli.exe \
    build/mingw-x64/camera/windows/testdll/dll/EDSDK.DLL \
    build/mingw-x64/tests/windows/frametick-driver.exe build/mingw-x64/tests/windows/frametick-link-recorder.exe \
-   build/mingw-x64/tests/windows/frametick-exception-probe.exe "$run/"
+   build/mingw-x64/tests/windows/frametick-exception-probe.exe \
+   build/mingw-x64/tests/windows/frametick-memory-probe.exe "$run/"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot -i >/dev/null 2>&1
@@ -105,6 +106,11 @@ fi
 # Wine draws the title bar itself (there is no window manager under Xvfb), and our
 # recorder stands in for the browser.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+set_dpi() {
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$wine" reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+set_dpi 96
 for scheme in https http; do
   "$wine" reg add "HKLM\\Software\\Classes\\$scheme\\shell\\open\\command" /ve \
     /d "\"$(winpath "$run/frametick-link-recorder.exe")\" \"%1\"" /f >/dev/null 2>&1
@@ -142,6 +148,20 @@ wine_checks() {
 drive() { wine_checks frametick-driver.exe "$@"; }
 
 # --- the command-line reader against the native one ------------------------------
+# Sets got and got_status. Once in a while wine64 fails to start a program at all
+# (no output, no reading); that one start is tried again, and said so.
+read_windows() {
+  local attempt
+  for attempt in 1 2; do
+    (cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$1") timeout 60 "$wine" frametick-cli.exe --json \
+       >"$run/cli.out" 2>"$run/cli.err")
+    got_status=$?
+    got=$(tr -d '\r' <"$run/cli.out")
+    [ -n "$got" ] && return
+    echo "note: wine64 gave no output for $1 (exit $got_status): $(head -c 300 "$run/cli.err")"
+  done
+}
+
 step "frametick-cli.exe --json under wine64 against the native frametick-cli"
 if [ ! -x "$native_cli" ]; then
   fail "no native frametick-cli at $native_cli (build the native preset first)"
@@ -149,7 +169,7 @@ else
   for scenario in tests/scenarios/*.json tests/windows/scenarios/*.json; do
     [ -f "$scenario" ] || continue
     want=$("$native_cli" --virtual-camera="$scenario" --json 2>/dev/null); want_status=$?
-    got=$(cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario") timeout 60 "$wine" frametick-cli.exe --json 2>/dev/null | tr -d "\r"); got_status=$?  # pipefail: the reader's status
+    read_windows "$scenario"
     if [ "$got" = "$want" ] && [ "$got_status" = "$want_status" ] && [ -n "$got" ]; then
       pass "cli $(basename "$scenario")"
     else
@@ -210,6 +230,17 @@ if [ -f tests/scenarios/no-shutter-counter.json ]; then
   drive connect "$(winpath "$run/expected2.json")"
   drive close
 fi
+
+# The layout at 144 dpi.
+set_dpi 144
+drive start "$(winpath "$run/frametick.exe")"
+drive dpi 144
+drive close
+set_dpi 96
+
+# Guarded reads of real memory, as the shutter-count lookup makes them.
+step "guarded reads of process memory"
+wine_checks frametick-memory-probe.exe
 
 # Exceptions from event handlers, through the application object.
 step "exceptions from event handlers"

@@ -8,6 +8,7 @@
 //   driver cursor                 the hand over the link, the arrow again off it
 //   driver link RECORD            the address each kind of link click opens
 //   driver styleless EXE          the "Error" dialog of a build without the style
+//   driver dpi DPI                the layout scaled to the screen's DPI
 //   driver rect                   print the window's frame as WIDTHxHEIGHT+LEFT+TOP
 //   driver close                  close the window; the program must end
 //
@@ -18,6 +19,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -389,6 +391,32 @@ int styleless(const std::string& exe) {
     return failures;
 }
 
+// Sizes and positions in physical pixels: this driver is DPI-aware (see main).
+int dpi(int expected) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    const auto scaled = [expected](int designed) { return ui::scaleToDpi(designed, expected); };
+    RECT client{};
+    GetClientRect(main, &client);
+    check(client.right == scaled(ui::kMainWindow.clientWidth) && client.bottom == scaled(ui::kMainWindow.clientHeight),
+          "client area " + std::to_string(scaled(ui::kMainWindow.clientWidth)) + "x" +
+              std::to_string(scaled(ui::kMainWindow.clientHeight)) + " at " + std::to_string(expected) + " dpi",
+          std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    for (const auto& c : ui::kComponents) {
+        if (c.kind != ui::Kind::Edit && c.kind != ui::Kind::Button && c.kind != ui::Kind::GroupBox) continue;
+        HWND window = component(main, c.name);
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+        const bool ok = rect.left == scaled(c.rect.left) && rect.top == scaled(c.rect.top) &&
+                        rect.right - rect.left == scaled(c.rect.width) && rect.bottom - rect.top == scaled(c.rect.height);
+        check(ok, std::string(c.name) + " placed and sized for " + std::to_string(expected) + " dpi",
+              std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top) + "+" +
+                  std::to_string(rect.left) + "+" + std::to_string(rect.top));
+    }
+    return failures;
+}
+
 int close() {
     HWND main = requireForm();
     if (!main) return failures;
@@ -407,6 +435,7 @@ int close() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetProcessDPIAware();
     const std::string command = argc > 1 ? argv[1] : "";
     const std::string arg = argc > 2 ? argv[2] : "";
     if (command == "start") {
@@ -421,6 +450,7 @@ int main(int argc, char** argv) {
     if (command == "link") return link(arg);
     if (command == "styleless") return styleless(arg);
     if (command == "close") return close();
+    if (command == "dpi") return dpi(std::atoi(arg.c_str()));
     if (command == "rect") {
         HWND main = form();
         if (!main) return 1;
@@ -429,6 +459,6 @@ int main(int argc, char** argv) {
         std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
         return 0;
     }
-    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|rect|close [ARG]\n");
+    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|rect|close [ARG]\n");
     return 2;
 }
