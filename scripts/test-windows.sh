@@ -84,6 +84,45 @@ if [ "$i686_ok" -eq 0 ]; then
   done
 fi
 
+# --- resources of the 32-bit release ---------------------------------------------
+step "i686 resources"
+exe=build/mingw-i686/app/windows/frametick.exe
+if [ "$i686_ok" -eq 0 ]; then
+  headers=$(i686-w64-mingw32-objdump -p "$exe")
+  for resource in "VCLSTYLE" "AURIC" "MAINICON"; do
+    if grep -q "name: .*: $resource," <<<"$headers"; then pass "resource $resource"; else fail "resource $resource"; fi
+  done
+  # The fixed part of the version record: signature 0xFEEF04BD, then the versions.
+  versions=$(python3 - "$exe" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at >= 0:
+    _, _, fms, fls, pms, pls = struct.unpack_from("<6I", data, at)
+    print("%d.%d.%d.%d %d.%d.%d.%d" % (fms >> 16, fms & 0xFFFF, fls >> 16, fls & 0xFFFF,
+                                       pms >> 16, pms & 0xFFFF, pls >> 16, pls & 0xFFFF))
+PY
+)
+  [ "$versions" = "1.0.0.2 1.0.0.0" ] && pass "file version 1.0.0.2, product version 1.0.0.0" \
+    || fail "versions: '$versions'"
+  texts=$(strings -el "$exe")
+  for entry in "Frametick for Canon EOS DSLR" "Educational Purpose"; do
+    grep -qx "$entry" <<<"$texts" && pass "version record: $entry" || fail "version record lacks '$entry'"
+  done
+  manifest=$(strings -a "$exe" | tr -s ' ')
+  grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest" \
+    && pass "manifest: common controls 6.0.0.0" || fail "manifest: common controls 6.0.0.0"
+  grep -q 'level="asInvoker" uiAccess="false"' <<<"$manifest" \
+    && pass "manifest: asInvoker without UI access" || fail "manifest: asInvoker without UI access"
+fi
+if [ "$nostyle_ok" -eq 0 ]; then
+  if grep -q 'VCLSTYLE' <<<"$(x86_64-w64-mingw32-objdump -p build/mingw-x64-nostyle/app/windows/frametick.exe)"; then
+    fail "the build without the style still carries it"
+  else
+    pass "the build without the style carries no VCLSTYLE resource"
+  fi
+fi
+
 if [ "$x64_ok" -ne 0 ]; then summary; exit 1; fi
 
 # --- wine -----------------------------------------------------------------------

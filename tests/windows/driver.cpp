@@ -331,6 +331,7 @@ int link(const std::string& recordFile) {
     struct Click {
         std::string name;
         std::function<void()> perform;
+        std::size_t opens = 1;
     };
     const POINT onLink = centreOf(label);
     RECT groupRect{};
@@ -341,18 +342,34 @@ int link(const std::string& recordFile) {
         {"right button released over the link", [&] { moveMouse(onLink); mouseButton(MOUSEEVENTF_RIGHTDOWN); mouseButton(MOUSEEVENTF_RIGHTUP); }},
         {"left press on the link, released off it",
          [&] { moveMouse(onLink); mouseButton(MOUSEEVENTF_LEFTDOWN); moveMouse(offLink); mouseButton(MOUSEEVENTF_LEFTUP); }},
+        {"a double click on the link opens it twice",
+         [&] {
+             moveMouse(onLink);
+             for (int i = 0; i < 2; ++i) {
+                 INPUT input[2]{};
+                 input[0].type = input[1].type = INPUT_MOUSE;
+                 input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+                 input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+                 SendInput(2, input, sizeof input[0]);
+             }
+         },
+         2},
     };
     std::size_t expected = 0;
     for (const auto& click : clicks) {
         // The handler that just ran may have taken the focus for a moment.
         SetForegroundWindow(main);
         std::this_thread::sleep_for(500ms);
+        const std::size_t before = expected;
         click.perform();
-        ++expected;
+        expected += click.opens;
         waitFor([&] { return recorded(recordFile).size() >= expected; }, 15s);
+        std::this_thread::sleep_for(500ms);  // and no more than that
         const auto lines = recorded(recordFile);
-        check(lines.size() == expected && lines.back() == address, click.name + " opens " + address,
-              lines.size() == expected ? "opened \"" + lines.back() + "\"" : std::to_string(lines.size()) + " opened");
+        bool allAddress = lines.size() == expected;
+        for (std::size_t i = before; allAddress && i < lines.size(); ++i) allAddress = lines[i] == address;
+        check(allAddress, click.name + ": " + address + (click.opens > 1 ? " opened twice" : " opened"),
+              std::to_string(lines.size() - before) + " opened" + (lines.empty() ? "" : ", last \"" + lines.back() + "\""));
         expected = lines.size();
     }
     // A left press somewhere else and its release open nothing.
