@@ -250,7 +250,7 @@ drive connect "$(winpath "$run/expected.json")"
 (cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
 geometry=$(tr -d '\r' <"$run/rect.out")
 mkdir -p docs/screenshots
-if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage docs/screenshots/windows.png; then
+if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows.png; then
   pass "screenshot docs/screenshots/windows.png ($geometry)"
 else
   fail "screenshot"
