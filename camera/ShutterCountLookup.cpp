@@ -28,8 +28,7 @@ public:
     bool read16(std::uint32_t address, std::uint16_t& value) {
         const Window& w = windows_[address >> 31];
         if (address - w.base < w.limit16) {
-            const std::uint8_t* p = w.bytes + (address - w.base);
-            value = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+            value = load16(w.bytes + (address - w.base));
             return true;
         }
         return slowRead(address, value);
@@ -38,19 +37,12 @@ public:
     bool read32(std::uint32_t address, std::uint32_t& value) {
         const Window& w = windows_[address >> 31];
         if (address - w.base < w.limit32) {
-            const std::uint8_t* p = w.bytes + (address - w.base);
-            if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(&value, p, sizeof value);
-            } else {
-                value = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-            }
+            value = load32(w.bytes + (address - w.base));
             return true;
         }
         return slowRead(address, value);
     }
 
-private:
     // A span as the fast path wants it: the offsets at which a whole word still fits.
     struct Window {
         std::uint32_t base = 0;
@@ -58,6 +50,23 @@ private:
         std::uint32_t limit16 = 0;
         std::uint32_t limit32 = 0;
     };
+
+    // The window of the half `address` lies in (empty until a read there asked for it).
+    const Window& windowOf(std::uint32_t address) const { return windows_[address >> 31]; }
+
+    static std::uint32_t load32(const std::uint8_t* p) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint32_t value;
+            std::memcpy(&value, p, sizeof value);
+            return value;
+        } else {
+            return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        }
+    }
+    static std::uint16_t load16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+private:
 
     // Outside the half's window: ask the memory for a span around the address (once
     // per half while it has none), else read through the reader.
@@ -112,18 +121,38 @@ std::optional<std::int32_t> findShutterCount(const MemoryReader& reader, SdkHand
     std::uint32_t node = 0;
     if (!memory.read32(sentinel + kNodeNext, node)) return std::nullopt;
 
+    // The walk's own half, read directly while a node's words lie inside it; the
+    // window is filled by the sentinel read above when the memory offers one. A copy,
+    // so that it stays in registers: spans stay valid while the memory is unchanged.
+    const SpanReader::Window home = memory.windowOf(container);
+    const std::uint32_t nodeLimit = home.limit32 > kNodeRecord ? home.limit32 - kNodeRecord : 0;
+
     for (std::uint32_t visited = 0; visited < kMaxNodes; ++visited) {
         if (node == 0 || !test.bitOnly(node) || node == sentinel) return std::nullopt;
         std::uint32_t next = 0;
-        if (!memory.read32(node + kNodeNext, next)) return std::nullopt;
-
+        std::uint32_t record = 0;
         const std::uint32_t recordSlot = node + kNodeRecord;
+        const std::uint32_t offset = node - home.base;
+        const bool direct = offset < nodeLimit;  // both of the node's words inside the window
+        if (direct) {
+            next = SpanReader::load32(home.bytes + offset + kNodeNext);
+        } else if (!memory.read32(node + kNodeNext, next)) {
+            return std::nullopt;
+        }
+
         if (test.bitOnly(next) && test.sameHalf(recordSlot)) {
-            std::uint32_t record = 0;
-            if (!memory.read32(recordSlot, record)) return std::nullopt;
+            if (direct) {
+                record = SpanReader::load32(home.bytes + offset + kNodeRecord);
+            } else if (!memory.read32(recordSlot, record)) {
+                return std::nullopt;
+            }
             if (test.sameHalf(record)) {
                 std::uint16_t code = 0;
-                if (!memory.read16(record + kRecordCode, code)) return std::nullopt;
+                if (record - home.base < home.limit16) {
+                    code = SpanReader::load16(home.bytes + (record - home.base));
+                } else if (!memory.read16(record + kRecordCode, code)) {
+                    return std::nullopt;
+                }
                 const std::uint32_t valueSlot = record + kRecordValue;
                 if (code == kShutterCountCode && valueSlot != 0) {
                     // The first match decides, whatever its value pointer holds.
