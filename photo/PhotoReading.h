@@ -1,0 +1,36 @@
+#pragma once
+// What one photo tells of the body that took it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "photo/makernotes/MakerNote.h"
+
+namespace frametick::photo {
+
+// Texts are UTF-8; a text the photo lacks is empty.
+struct PhotoReading {
+    std::string file;
+    std::string make;
+    std::string model;
+    std::string serialNumber;     // EXIF body serial, else the maker note's
+    std::string firmwareVersion;  // the firmware or software text
+    std::string ownerName;
+    std::string artistName;
+    std::string copyright;
+    std::optional<std::string> dateTaken;  // ISO 8601, e.g. "2019-03-01T12:34:56"
+    std::optional<std::uint64_t> shutterCount;            // total actuations
+    std::optional<std::uint64_t> mechanicalShutterCount;  // where the maker counts them apart
+    std::string countSource;  // the maker-note tag a count came from, e.g. "Nikon 0x00a7 ShutterCount"
+    std::string note;         // no count: why, in one plain sentence; else empty
+};
+
+// Never throws for a bad file: the reason goes into `note`.
+PhotoReading readPhoto(const std::string& path);
+
+// The same over bytes already in memory; `name` goes into `file`.
+PhotoReading readPhotoData(const std::uint8_t* data, std::size_t size, const std::string& name);
+
+}  // namespace frametick::photo
