@@ -1,6 +1,9 @@
-# Every target of ours compiles with warnings as errors.
+# Every target of ours compiles with these warnings. They are errors only where we
+# ask for it (our presets and CI): a user's own compiler or flags must still build.
+option(FRAMETICK_WERROR "Treat compiler warnings as errors" OFF)
 add_library(frametick_warnings INTERFACE)
-target_compile_options(frametick_warnings INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror)
+target_compile_options(frametick_warnings INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wshadow
+                       $<$<BOOL:${FRAMETICK_WERROR}>:-Werror>)
 # GCC 12 at -O3 warns falsely about overlapping copies inside std::string
 # (GCC bug 105651); the Windows release builds optimise at -O3.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Windows program and the Windows command-line reader for x86-64 and
-# i686 (and an x86-64 build without the style), with the test EDSDK.DLL, and checks
-# them: the i686 import tables, the command-line reader under wine64 against the
-# native one, and the window under wine64 and Xvfb, driven from outside. Saves the
-# screenshot docs/screenshots/windows.png. Ends with "N passed, N failed".
-# Expects the native command-line reader in build/native (scripts/test.sh builds it).
+# The Windows checks that need a window: builds the Windows programs for x86-64 and
+# i686 (and an x86-64 build without the style) with the test EDSDK.DLL, then
+# drives frametick.exe from outside under Wine and Xvfb, the i686 release under
+# the 32-bit wine, the x86-64 build under wine64. Saves the screenshot
+# docs/screenshots/windows.png from the i686 program. Ends with "N passed, N failed".
+# The checks without a window (unit suites, headers, the command-line reader
+# against the native one, memory reads) are the Windows builds' ctest tests:
+# ctest --preset mingw-x64, ctest --preset mingw-i686.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,8 +23,7 @@ summary() {
 step() { echo; echo "--> $*"; }
 
 native_cli=${FRAMETICK_NATIVE_CLI:-$root/build/native/app/cli/frametick-cli}
-wine=/usr/lib/wine/wine64
-ordinals="1 2 4 5 6 8 9 12 14 15"
+launcher=$root/cmake/wine-run.sh
 
 # --- builds ---------------------------------------------------------------------
 step "builds"
@@ -40,12 +41,13 @@ mkdir -p build
 build mingw-x64 --preset mingw-x64; x64_ok=$?
 build mingw-i686 --preset mingw-i686; i686_ok=$?
 build mingw-x64-nostyle -S . -B build/mingw-x64-nostyle -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DFRAMETICK_WITH_STYLE=OFF; nostyle_ok=$?
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DFRAMETICK_WITH_STYLE=OFF -DFRAMETICK_WERROR=ON \
+  -DBUILD_TESTING=OFF; nostyle_ok=$?
 
 # A web address with more than scheme and host is refused at configure time.
 for address in "https://frametick.example/path" "ftp://frametick.example" "frametick.example" "https://"; do
   if cmake -S . -B build/mingw-x64-badaddress -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-       "-DFRAMETICK_WEB_ADDRESS=$address" >/dev/null 2>&1; then
+       -DBUILD_TESTING=OFF "-DFRAMETICK_WEB_ADDRESS=$address" >/dev/null 2>&1; then
     fail "the build refuses the web address '$address'"
   else
     pass "the build refuses the web address '$address'"
@@ -53,111 +55,34 @@ for address in "https://frametick.example/path" "ftp://frametick.example" "frame
   rm -rf build/mingw-x64-badaddress
 done
 
-# --- import tables of the 32-bit release ---------------------------------------
-step "i686 import tables"
-if [ "$i686_ok" -eq 0 ]; then
-  for exe in build/mingw-i686/app/windows/frametick.exe build/mingw-i686/app/cli/frametick-cli.exe; do
-    headers=$(i686-w64-mingw32-objdump -p "$exe")
-    # The entries under "DLL Name: EDSDK.DLL", up to the blank line that ends them.
-    table=$(awk '/DLL Name: EDSDK.DLL/ {on = 1; next} on && /^[[:space:]]*$/ {exit} on && !/vma:/' <<<"$headers")
-    by_name=$(awk '$3 != "<none>"' <<<"$table")
-    got=$(awk '$3 == "<none>" && $1 ~ /^8/ {print $2}' <<<"$table" | sort -n | xargs)
-    name=$(basename "$exe")
-    if [ -n "$table" ] && [ -z "$by_name" ] && [ "$got" = "$ordinals" ]; then
-      pass "$name (i686) imports EDSDK.DLL by ordinal only: $got"
-    else
-      fail "$name (i686) imports EDSDK.DLL as: ordinals '$got', by name '$by_name'"
-    fi
-    if grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$headers"; then
-      fail "$name (i686) needs a mingw runtime DLL"
-    else
-      pass "$name (i686) carries its runtime"
-    fi
-    subsystem=$(awk '$1 == "Subsystem" {print $3}' <<<"$headers")
-    want_subsystem="(Windows GUI)"
-    [ "$name" = frametick-cli.exe ] && want_subsystem="(Windows CUI)"
-    if grep -q 'Magic.*(PE32)$' <<<"$headers" && [ "$(awk '$1 == "Subsystem" {print $3, $4}' <<<"$headers")" = "$want_subsystem" ]; then
-      pass "$name (i686) is a 32-bit $want_subsystem program"
-    else
-      fail "$name (i686) is not a 32-bit $want_subsystem program (subsystem $subsystem)"
-    fi
-  done
-fi
-
-# --- resources of the 32-bit release ---------------------------------------------
-step "i686 resources"
-exe=build/mingw-i686/app/windows/frametick.exe
-if [ "$i686_ok" -eq 0 ]; then
-  headers=$(i686-w64-mingw32-objdump -p "$exe")
-  for resource in "VCLSTYLE" "AURIC" "MAINICON"; do
-    if grep -q "name: .*: $resource," <<<"$headers"; then pass "resource $resource"; else fail "resource $resource"; fi
-  done
-  # The fixed part of the version record: signature 0xFEEF04BD, then the versions.
-  versions=$(python3 - "$exe" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-at = data.find(struct.pack("<I", 0xFEEF04BD))
-if at >= 0:
-    _, _, fms, fls, pms, pls = struct.unpack_from("<6I", data, at)
-    print("%d.%d.%d.%d %d.%d.%d.%d" % (fms >> 16, fms & 0xFFFF, fls >> 16, fls & 0xFFFF,
-                                       pms >> 16, pms & 0xFFFF, pls >> 16, pls & 0xFFFF))
-PY
-)
-  [ "$versions" = "1.0.0.2 1.0.0.0" ] && pass "file version 1.0.0.2, product version 1.0.0.0" \
-    || fail "versions: '$versions'"
-  texts=$(strings -el "$exe")
-  for entry in "Frametick for Canon EOS DSLR" "Educational Purpose"; do
-    grep -qx "$entry" <<<"$texts" && pass "version record: $entry" || fail "version record lacks '$entry'"
-  done
-  manifest=$(strings -a "$exe" | tr -s ' ')
-  grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest" \
-    && pass "manifest: common controls 6.0.0.0" || fail "manifest: common controls 6.0.0.0"
-  grep -q 'level="asInvoker" uiAccess="false"' <<<"$manifest" \
-    && pass "manifest: asInvoker without UI access" || fail "manifest: asInvoker without UI access"
-fi
 if [ "$nostyle_ok" -eq 0 ]; then
-  if grep -q 'VCLSTYLE' <<<"$(x86_64-w64-mingw32-objdump -p build/mingw-x64-nostyle/app/windows/frametick.exe)"; then
-    fail "the build without the style still carries it"
-  else
-    pass "the build without the style carries no VCLSTYLE resource"
-  fi
+  tests/windows/check-headers.sh x86_64-w64-mingw32-objdump PE32+ no-style \
+    build/mingw-x64-nostyle/app/windows/frametick.exe && passed=$((passed + 1)) || failed=$((failed + 1))
 fi
 
-if [ "$x64_ok" -ne 0 ]; then summary; exit 1; fi
+# --- the 32-bit wine -------------------------------------------------------------
+i686_runs=1
+if ! "$launcher" --can-run-32; then
+  i686_runs=0
+  echo
+  echo "*********************************************************************************"
+  echo "*** SKIPPED: the i686 release's window checks. This machine cannot run 32-bit  ***"
+  echo "*** programs: '/usr/lib/wine/wine --version' fails (no wine32:i386, or a kernel ***"
+  echo "*** without IA-32 emulation). Counted as a failure.                            ***"
+  echo "*********************************************************************************"
+  fail "i686 window checks skipped: no 32-bit Wine on this machine"
+fi
+[ "$i686_ok" -eq 0 ] || i686_runs=0
 
-# --- wine -----------------------------------------------------------------------
-step "wine64 prefix and display"
-export WINEPREFIX=$root/build/wine WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# --- display ---------------------------------------------------------------------
+export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 
-run=$root/build/mingw-x64/wine-run
-rm -rf "$run" && mkdir -p "$run"
-cp build/mingw-x64/app/windows/frametick.exe build/mingw-x64/app/cli/frametick-cli.exe \
-   build/mingw-x64/camera/windows/testdll/dll/EDSDK.DLL \
-   build/mingw-x64/tests/windows/frametick-driver.exe build/mingw-x64/tests/windows/frametick-link-recorder.exe \
-   build/mingw-x64/tests/windows/frametick-exception-probe.exe \
-   build/mingw-x64/tests/windows/frametick-memory-probe.exe "$run/"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot -i >/dev/null 2>&1
-fi
-/usr/lib/wine/wineserver -w
-# Wine draws the title bar itself (there is no window manager under Xvfb), and our
-# recorder stands in for the browser.
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
-set_dpi() {
-  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  "$wine" reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-}
-set_dpi 96
-for scheme in https http; do
-  "$wine" reg add "HKLM\\Software\\Classes\\$scheme\\shell\\open\\command" /ve \
-    /d "\"$(winpath "$run/frametick-link-recorder.exe")\" \"%1\"" /f >/dev/null 2>&1
-done
-
 xvfb_pid=
+prefixes=()
 cleanup() {
-  WINEPREFIX=$root/build/wine /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  local prefix
+  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -172,126 +97,114 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
-# Runs a test program under wine64 and adds up its PASS and FAIL lines.
-# Output goes through a file: a program the driver starts inherits its standard
-# output, and a pipe would stay open until that program ends.
-wine_checks() {
-  local out
-  (cd "$run" && timeout 180 "$wine" "$@" >"$run/checks.out" 2>/dev/null)
-  out=$(tr -d '\r' <"$run/checks.out")
-  echo "$out"
-  passed=$((passed + $(grep -c '^PASS' <<<"$out")))
-  failed=$((failed + $(grep -c '^FAIL' <<<"$out")))
-  if ! grep -q '^PASS\|^FAIL' <<<"$out"; then fail "$* printed nothing"; fi
-}
-drive() { wine_checks frametick-driver.exe "$@"; }
+# --- the window, for one architecture ------------------------------------------------
+# Sets up the architecture's own prefix ($1: x64 or i686) and runs every window
+# check against its frametick.exe.
+window_checks() {
+  local arch=$1 tree=$root/build/mingw-$1 wine=/usr/lib/wine/wine64 wineArch=win64
+  if [ "$arch" = i686 ]; then wine=/usr/lib/wine/wine; wineArch=win32; fi
+  export WINEPREFIX=$root/build/wine-$arch
+  prefixes+=("$WINEPREFIX")
+  local run=$tree/wine-run
+  rm -rf "$run" && mkdir -p "$run"
+  cp "$tree/app/windows/frametick.exe" "$tree/app/cli/frametick-cli.exe" \
+     "$tree/camera/windows/testdll/dll/EDSDK.DLL" \
+     "$tree/tests/windows/frametick-driver.exe" "$tree/tests/windows/frametick-link-recorder.exe" \
+     "$tree/tests/windows/frametick-exception-probe.exe" "$run/"
 
-# --- the command-line reader against the native one ------------------------------
-# Sets got and got_status. Once in a while wine64 fails to start a program at all
-# (no output, no reading); that one start is tried again, and said so.
-read_windows() {
-  local attempt
-  for attempt in 1 2; do
-    (cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$1") timeout 60 "$wine" frametick-cli.exe --json \
-       >"$run/cli.out" 2>"$run/cli.err")
-    got_status=$?
-    got=$(tr -d '\r' <"$run/cli.out")
-    [ -n "$got" ] && return
-    echo "note: wine64 gave no output for $1 (exit $got_status): $(head -c 300 "$run/cli.err")"
+  # A fresh prefix, then one persistent server for every run in it: without it a
+  # program now and then starts while the last one's server is exiting, and prints nothing.
+  if ! WINEARCH=$wineArch "$launcher" --up "$wineArch"; then
+    fail "$arch: no Wine prefix in $WINEPREFIX"
+    return
+  fi
+  # Wine draws the title bar itself (there is no window manager under Xvfb), and our
+  # recorder stands in for the browser.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    "$wine" reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  }
+  set_dpi 96
+  for scheme in https http; do
+    "$wine" reg add "HKLM\\Software\\Classes\\$scheme\\shell\\open\\command" /ve \
+      /d "\"$(winpath "$run/frametick-link-recorder.exe")\" \"%1\"" /f >/dev/null 2>&1
   done
-}
 
-step "frametick-cli.exe --json under wine64 against the native frametick-cli"
-if [ ! -x "$native_cli" ]; then
-  fail "no native frametick-cli at $native_cli (build the native preset first)"
-else
-  for scenario in tests/scenarios/*.json tests/windows/scenarios/*.json; do
-    [ -f "$scenario" ] || continue
-    want=$("$native_cli" --virtual-camera="$scenario" --json 2>/dev/null); want_status=$?
-    read_windows "$scenario"
-    if [ "$got" = "$want" ] && [ "$got_status" = "$want_status" ] && [ -n "$got" ]; then
-      pass "cli $(basename "$scenario")"
-    else
-      fail "cli $(basename "$scenario") (exit $got_status, native $want_status)"
-      diff <(echo "$want") <(echo "$got") | head -20
-    fi
-  done
-  # The built-in scenario, when no file is named.
-  want=$("$native_cli" --virtual-camera --json 2>/dev/null)
-  got=$(cd "$run" && env -u FRAMETICK_VIRTUAL_CAMERA timeout 60 "$wine" frametick-cli.exe --json 2>/dev/null | tr -d '\r')
-  [ "$got" = "$want" ] && pass "cli built-in scenario" || fail "cli built-in scenario"
-fi
+  # Runs a test program and adds up its PASS and FAIL lines, each marked with the
+  # architecture. Output goes through a file: a program the driver starts inherits
+  # its standard output, and a pipe would stay open until that program ends.
+  wine_checks() {
+    local out
+    (cd "$run" && timeout 180 "$wine" "$@" >"$run/checks.out" 2>/dev/null)
+    out=$(tr -d '\r' <"$run/checks.out" | sed -E "s/^(PASS|FAIL) /\\1 $arch: /")
+    echo "$out"
+    passed=$((passed + $(grep -c '^PASS' <<<"$out")))
+    failed=$((failed + $(grep -c '^FAIL' <<<"$out")))
+    if ! grep -q '^PASS\|^FAIL' <<<"$out"; then fail "$arch: $* printed nothing"; fi
+  }
+  drive() { wine_checks frametick-driver.exe "$@"; }
 
-# A scenario the test library cannot read: a clear message, every call failing, no crash.
-err=$(cd "$run" && FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/windows/broken-scenario.json") \
-      timeout 60 "$wine" frametick-cli.exe --json 2>&1 >/dev/null | tr -d '\r'); status=$?
-if grep -q 'EDSDK.DLL (test double): .*broken-scenario.json' <<<"$err" && [ "$status" -eq 1 ]; then
-  pass "a broken scenario is reported and every call fails"
-else
-  fail "a broken scenario: exit $status, stderr: $err"
-fi
-
-# --- the window --------------------------------------------------------------------
-step "frametick.exe under wine64"
-scenario=tests/scenarios/good.json
-[ -f "$scenario" ] || scenario=
-export FRAMETICK_LINK_RECORD; FRAMETICK_LINK_RECORD=$(winpath "$run/links.txt")
-if [ -n "$scenario" ]; then
+  step "frametick.exe ($arch)"
+  local scenario=tests/scenarios/good.json
+  export FRAMETICK_LINK_RECORD; FRAMETICK_LINK_RECORD=$(winpath "$run/links.txt")
   export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario")
   "$native_cli" --virtual-camera="$scenario" --json >"$run/expected.json" 2>/dev/null
-else
-  unset FRAMETICK_VIRTUAL_CAMERA
-  "$native_cli" --virtual-camera --json >"$run/expected.json" 2>/dev/null
-fi
-drive start "$(winpath "$run/frametick.exe")"
-drive layout
-drive connect "$(winpath "$run/expected.json")"
+  drive start "$(winpath "$run/frametick.exe")"
+  drive layout
+  drive connect "$(winpath "$run/expected.json")"
 
-(cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
-geometry=$(tr -d '\r' <"$run/rect.out")
-mkdir -p docs/screenshots
-if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows.png; then
-  pass "screenshot docs/screenshots/windows.png ($geometry)"
-else
-  fail "screenshot"
-fi
+  # The README's picture is of the release users run, the i686 program.
+  if [ "$arch" = i686 ]; then
+    (cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
+    local geometry; geometry=$(tr -d '\r' <"$run/rect.out")
+    mkdir -p docs/screenshots
+    if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows.png; then
+      pass "$arch: screenshot docs/screenshots/windows.png ($geometry)"
+    else
+      fail "$arch: screenshot"
+    fi
+  fi
 
-drive about
-drive cursor
-drive link "$(winpath "$run/links.txt")"
-drive close
+  drive about
+  drive cursor
+  drive link "$(winpath "$run/links.txt")"
+  drive close
 
-# A camera without a shutter counter: the other fields still fill, Edit4 stays empty.
-if [ -f tests/scenarios/no-shutter-counter.json ]; then
+  # A camera without a shutter counter: the other fields still fill, Edit4 stays empty.
   FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/no-shutter-counter.json")
   "$native_cli" --virtual-camera=tests/scenarios/no-shutter-counter.json --json >"$run/expected2.json" 2>/dev/null
   drive start "$(winpath "$run/frametick.exe")"
   drive connect "$(winpath "$run/expected2.json")"
   drive close
+
+  # The layout at 144 dpi.
+  set_dpi 144
+  drive start "$(winpath "$run/frametick.exe")"
+  drive dpi 144
+  drive close
+  set_dpi 96
+
+  # Exceptions from event handlers, through the application object.
+  step "exceptions from event handlers ($arch)"
+  wine_checks frametick-exception-probe.exe
+
+  # The build without the style, under wine64 only: its checks are of resources.
+  if [ "$arch" = x64 ] && [ "$nostyle_ok" -eq 0 ]; then
+    step "frametick.exe built without the Auric style"
+    local nostyle=$root/build/mingw-x64-nostyle/wine-run
+    rm -rf "$nostyle" && mkdir -p "$nostyle"
+    cp build/mingw-x64-nostyle/app/windows/frametick.exe build/mingw-x64-nostyle/camera/windows/testdll/dll/EDSDK.DLL "$nostyle/"
+    drive styleless "$(winpath "$nostyle/frametick.exe")"
+  fi
+  "$launcher" --down
+}
+
+if [ ! -x "$native_cli" ]; then
+  fail "no native frametick-cli at $native_cli (build the native preset first)"
+  summary; exit 1
 fi
-
-# The layout at 144 dpi.
-set_dpi 144
-drive start "$(winpath "$run/frametick.exe")"
-drive dpi 144
-drive close
-set_dpi 96
-
-# Guarded reads of real memory, as the shutter-count lookup makes them.
-step "guarded reads of process memory"
-wine_checks frametick-memory-probe.exe
-
-# Exceptions from event handlers, through the application object.
-step "exceptions from event handlers"
-wine_checks frametick-exception-probe.exe
-
-# --- the build without the style ----------------------------------------------------
-step "frametick.exe built without the Auric style"
-if [ "$nostyle_ok" -eq 0 ]; then
-  nostyle=$root/build/mingw-x64-nostyle/wine-run
-  rm -rf "$nostyle" && mkdir -p "$nostyle"
-  cp build/mingw-x64-nostyle/app/windows/frametick.exe build/mingw-x64-nostyle/camera/windows/testdll/dll/EDSDK.DLL "$nostyle/"
-  drive styleless "$(winpath "$nostyle/frametick.exe")"
-fi
+if [ "$x64_ok" -eq 0 ]; then window_checks x64; fi
+if [ "$i686_runs" -eq 1 ]; then window_checks i686; fi
 
 summary

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test: the native build (core, virtual camera,
 # command-line reader, Qt window, libgphoto2 backend), the core again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows builds under wine64.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows builds under Wine
+# (x86-64 and the i686 release), and the packages users install.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh all || exit 1
@@ -48,7 +49,27 @@ else
   echo "sanitizer build failed"; failed=$((failed + 1))
 fi
 
-for script in scripts/test-windows.sh scripts/screenshot-linux.sh; do
+# The Windows builds' ctest suites under Wine: the core's unit tests built for
+# Windows, the programs' headers, the command-line reader against the native one,
+# guarded memory reads. The i686 release needs the 32-bit wine; a machine that
+# cannot run it skips those runs, says so, and counts a failure.
+for preset in mingw-x64 mingw-i686; do
+  step "$preset build and tests under Wine"
+  if [ "$preset" = mingw-i686 ] && ! cmake/wine-run.sh --can-run-32; then
+    echo "*** SKIPPED: ctest --preset mingw-i686. This machine cannot run 32-bit programs:"
+    echo "*** '/usr/lib/wine/wine --version' fails. Counted as a failure."
+    failed=$((failed + 1))
+    continue
+  fi
+  if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j2; then
+    ctest --preset "$preset" -j2 2>&1 | tee "$log"
+    count_ctest
+  else
+    echo "$preset build failed"; failed=$((failed + 1))
+  fi
+done
+
+for script in scripts/test-windows.sh scripts/test-packages.sh scripts/screenshot-linux.sh; do
   [ -f "$script" ] || continue
   step "$script"
   bash "$script" 2>&1 | tee "$log"

@@ -1,0 +1,62 @@
+# The packages users install, made with CPack (cpack in the build tree):
+# - Linux: a Debian package, frametick_VERSION_amd64.deb, with both programs in
+#   /usr/bin, the desktop entry, the icons, the man pages and the copyright file;
+#   its dependencies come from dpkg-shlibdeps.
+# - Windows: a zip of the release, frametick.exe and frametick-cli.exe with a
+#   README and the licence. Never the test EDSDK.DLL: users bring Canon's own.
+set(CPACK_PACKAGE_NAME frametick)
+set(CPACK_PACKAGE_VENDOR "The Frametick developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read the shutter count of a Canon EOS camera")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${FRAMETICK_WEB_ADDRESS})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME frametick-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  install(FILES ${PROJECT_SOURCE_DIR}/app/windows/README.txt DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+else()
+  include(GNUInstallDirs)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Frametick developers <frametick@frametick.example>")
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+Frametick reads the shutter count of a Canon EOS DSLR over USB, through
+libgphoto2, together with six identification texts: product name, serial
+number, firmware version, owner, artist and copyright. It comes as a window
+(frametick) and as a command-line reader with JSON output (frametick-cli).")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Qt loads its display plugins at run time, where the library scan cannot see
+  # them; the window's Tahoma comes from Wine's fonts when they are there.
+  if(TARGET frametick)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wine)
+  endif()
+
+  set(_doc ${CMAKE_INSTALL_DATADIR}/doc/frametick)
+  install(FILES ${PROJECT_SOURCE_DIR}/app/linux/copyright DESTINATION ${_doc})
+  # Debian wants the man pages and the changelog compressed with gzip -9.
+  set(_gzipped ${PROJECT_BINARY_DIR}/gzipped)
+  file(MAKE_DIRECTORY ${_gzipped})
+  set(_pages frametick-cli.1)
+  if(TARGET frametick)
+    list(APPEND _pages frametick.1)
+  endif()
+  foreach(_file IN LISTS _pages ITEMS changelog)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/linux/${_file})
+    file(ARCHIVE_CREATE OUTPUT ${_gzipped}/${_file}.gz PATHS ${PROJECT_SOURCE_DIR}/app/linux/${_file}
+         FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9 MTIME 0)
+  endforeach()
+  foreach(_page IN LISTS _pages)
+    install(FILES ${_gzipped}/${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  install(FILES ${_gzipped}/changelog.gz DESTINATION ${_doc})
+endif()
+
+include(CPack)

@@ -1,0 +1,66 @@
+#!/bin/sh
+# Runs a Windows program of the mingw builds under Wine: wine64 for an x86-64
+# program, the 32-bit wine (Debian's wine32:i386) for an i686 one. The mingw
+# toolchains name it as CMake's CMAKE_CROSSCOMPILING_EMULATOR, so ctest runs the
+# Windows builds' tests like native ones.
+#
+#   wine-run.sh PROGRAM.exe [ARGUMENT...]   run it; exit 77 (a skip) where no 32-bit Wine runs
+#   wine-run.sh --up win32|win64            make the prefix $WINEPREFIX if it is missing,
+#                                           then start a persistent wineserver for it
+#   wine-run.sh --down                      stop that wineserver
+#   wine-run.sh --can-run-32                exit 0 when 32-bit Windows programs can run here
+#
+# Without a persistent server a program now and then starts while the previous
+# one's server is still exiting, and prints nothing.
+set -u
+wine32=/usr/lib/wine/wine
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+: "${WINEDEBUG:=-all}"
+export WINEDEBUG
+
+# A kernel without IA-32 emulation refuses the 32-bit loader ("Exec format error").
+can_run_32() { "$wine32" --version >/dev/null 2>&1; }
+
+no_32_bit() {
+  echo "*** SKIPPED: this machine cannot run 32-bit programs: '$wine32 --version' fails" >&2
+  echo "*** (install wine32:i386 after 'dpkg --add-architecture i386'; the kernel needs IA-32 emulation)" >&2
+  exit 77
+}
+
+# The machine field of a PE file's header: 014c for i386, 8664 for x86-64.
+pe_machine() {
+  header=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  [ -n "$header" ] || return 1
+  od -An -tx2 -j$((header + 4)) -N2 "$1" | tr -d ' '
+}
+
+case "${1:-}" in
+  --can-run-32)
+    can_run_32
+    exit $? ;;
+  --up)
+    arch=${2:-win64}
+    loader=$wine64
+    if [ "$arch" = win32 ]; then
+      can_run_32 || no_32_bit
+      loader=$wine32
+    fi
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      mkdir -p "$WINEPREFIX"
+      WINEARCH=$arch WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=" "$loader" wineboot -i >/dev/null 2>&1
+      "$wineserver" -w
+    fi
+    exec "$wineserver" -p ;;
+  --down)
+    exec "$wineserver" -k ;;
+  "")
+    echo "usage: wine-run.sh PROGRAM.exe [ARGUMENT...] | --up win32|win64 | --down | --can-run-32" >&2
+    exit 2 ;;
+esac
+
+case "$(pe_machine "$1")" in
+  014c) can_run_32 || no_32_bit; exec "$wine32" "$@" ;;
+  8664) exec "$wine64" "$@" ;;
+  *) echo "wine-run.sh: $1 is not an i386 or x86-64 Windows program" >&2; exit 2 ;;
+esac

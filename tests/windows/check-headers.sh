@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks what a Windows build's programs carry, from their headers alone:
+#   check-headers.sh OBJDUMP PE32|PE32+ imports EXE GUI|CUI   imports EDSDK.DLL by ordinal
+#                                                            only, no mingw runtime DLL,
+#                                                            the right subsystem
+#   check-headers.sh OBJDUMP PE32|PE32+ resources EXE         style, icon, version record,
+#                                                            manifest
+#   check-headers.sh OBJDUMP PE32|PE32+ no-style EXE          no style resource
+# Prints "PASS name" / "FAIL name"; exits non-zero on a failure.
+set -uo pipefail
+objdump=$1 magic=$2 what=$3 exe=$4 subsystem=${5:-}
+ordinals="1 2 4 5 6 8 9 12 14 15"
+name="$(basename "$exe") ($magic)"
+
+failed=0
+check() {  # condition-status, text
+  if [ "$1" -eq 0 ]; then echo "PASS $2"; else echo "FAIL $2"; failed=$((failed + 1)); fi
+}
+
+headers=$("$objdump" -p "$exe") || { echo "FAIL $name: $objdump cannot read it"; exit 1; }
+
+case "$what" in
+  imports)
+    # The entries under "DLL Name: EDSDK.DLL", up to the blank line that ends them.
+    table=$(awk '/DLL Name: EDSDK.DLL/ {on = 1; next} on && /^[[:space:]]*$/ {exit} on && !/vma:/' <<<"$headers")
+    by_name=$(awk '$3 != "<none>"' <<<"$table")
+    got=$(awk '$3 == "<none>" && $1 ~ /^8/ {print $2}' <<<"$table" | sort -n | xargs)
+    [ -n "$table" ] && [ -z "$by_name" ] && [ "$got" = "$ordinals" ]
+    check $? "$name imports EDSDK.DLL by ordinal only: '$got'${by_name:+, by name: $by_name}"
+    ! grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$headers"
+    check $? "$name carries its runtime"
+    grep -q "Magic.*($magic)\$" <<<"$headers" &&
+      [ "$(awk '$1 == "Subsystem" {print $3, $4}' <<<"$headers")" = "(Windows $subsystem)" ]
+    check $? "$name is a $magic Windows $subsystem program"
+    ;;
+  resources)
+    for resource in VCLSTYLE AURIC MAINICON; do
+      grep -q "name: .*: $resource," <<<"$headers"
+      check $? "$name resource $resource"
+    done
+    # The fixed part of the version record: signature 0xFEEF04BD, then the versions.
+    versions=$(python3 - "$exe" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at >= 0:
+    _, _, fms, fls, pms, pls = struct.unpack_from("<6I", data, at)
+    print("%d.%d.%d.%d %d.%d.%d.%d" % (fms >> 16, fms & 0xFFFF, fls >> 16, fls & 0xFFFF,
+                                       pms >> 16, pms & 0xFFFF, pls >> 16, pls & 0xFFFF))
+PY
+)
+    [ "$versions" = "1.0.0.2 1.0.0.0" ]
+    check $? "$name file version 1.0.0.2, product version 1.0.0.0 (got '$versions')"
+    texts=$(strings -el "$exe")
+    for entry in "Frametick for Canon EOS DSLR" "Educational Purpose"; do
+      grep -qx "$entry" <<<"$texts"
+      check $? "$name version record: $entry"
+    done
+    manifest=$(strings -a "$exe" | tr -s ' ')
+    grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest"
+    check $? "$name manifest: common controls 6.0.0.0"
+    grep -q 'level="asInvoker" uiAccess="false"' <<<"$manifest"
+    check $? "$name manifest: asInvoker without UI access"
+    ;;
+  no-style)
+    ! grep -q VCLSTYLE <<<"$headers"
+    check $? "$name built without the style carries no VCLSTYLE resource"
+    ;;
+  *)
+    echo "FAIL unknown check '$what'"; exit 2 ;;
+esac
+[ "$failed" -eq 0 ]
