@@ -1,12 +1,14 @@
 // Checks the guarded reads of the Windows backend and the test library's memory,
 // in real process memory: readable, protected, released and reserved pages, and
-// handles that do not fit in 32 bits. Prints "PASS name" / "FAIL name: why"; the
+// handles that do not fit in 32 bits (in a 64-bit process) or the high half that a
+// 32-bit process does not have. Prints "PASS name" / "FAIL name: why"; the
 // exit status is the number of failures.
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "ProcessMemoryReader.h"
@@ -36,16 +38,30 @@ int main() {
     GetSystemInfo(&system);
     const DWORD page = system.dwPageSize;
 
-    // Two pages reserved below 4 GiB by the test library's allocator; the first committed.
+    // Memory from the test library's allocator, below 4 GiB.
     ReservedMemory memory;
     const std::uint32_t low = memory.allocate(Half::Low, 16);
-    const std::uint32_t high = memory.allocate(Half::High, 16);
     check(low != 0 && low < 0x80000000u, "the test library allocates in the low half");
-    check(high >= 0x80000000u, "the test library allocates in the high half below 4 GiB");
     memory.write32(low, 0xCAFEF00Du);
-    memory.write16(high + 4, 0xBEEF);
     check(reader.read32(low) == 0xCAFEF00Du, "a 32-bit read of real memory");
-    check(reader.read16(high + 4) == 0xBEEF, "a 16-bit read of real memory in the high half");
+    if constexpr (sizeof(void*) == 8) {
+        const std::uint32_t high = memory.allocate(Half::High, 16);
+        check(high >= 0x80000000u, "the test library allocates in the high half below 4 GiB");
+        memory.write16(high + 4, 0xBEEF);
+        check(reader.read16(high + 4) == 0xBEEF, "a 16-bit read of real memory in the high half");
+    } else {
+        // A 32-bit process without large-address support owns the low 2 GiB alone:
+        // the allocator refuses the high half instead of handing out other memory.
+        bool refused = false;
+        try {
+            memory.allocate(Half::High, 16);
+        } catch (const std::bad_alloc&) {
+            refused = true;
+        }
+        check(refused, "a 32-bit process refuses the high half");
+        memory.write16(low + 4, 0xBEEF);
+        check(reader.read16(low + 4) == 0xBEEF, "a 16-bit read of real memory");
+    }
 
     check(!reader.read32(0) && !reader.read16(20), "null and near-null addresses are unreadable");
 
