@@ -37,6 +37,8 @@ build() {  # name, configure arguments...
   fi
 }
 mkdir -p build
+# The Windows builds compile libexiv2 from Debian's exiv2 source, once per build tree.
+bash scripts/fetch-photo-fixtures.sh >/dev/null || fail "fetch the exiv2 source"
 build mingw-x64 --preset mingw-x64; x64_ok=$?
 build mingw-i686 --preset mingw-i686; i686_ok=$?
 build mingw-x64-nostyle -S . -B build/mingw-x64-nostyle -G Ninja -DCMAKE_BUILD_TYPE=Release \
