@@ -103,6 +103,7 @@ fi
 step "the Windows zip of the i686 release"
 windows=build/mingw-i686
 if [ ! -f "$windows/CPackConfig.cmake" ]; then
+  bash scripts/fetch-photo-fixtures.sh >/dev/null
   cmake --preset mingw-i686 >/dev/null 2>&1 && cmake --build --preset mingw-i686 -j2 >/dev/null 2>&1
 fi
 rm -f "$windows"/frametick-*-windows-i686.zip
