@@ -68,6 +68,11 @@ inline constexpr std::string_view kCanonManufacturer = "Canon Inc.";
 
 class PacketWriter {
 public:
+    // Room for a header's worth of fields from the start: besides saving the first
+    // regrowths, it keeps GCC 12 at -O3 from warning falsely about the copy of a
+    // vector regrown from a few bytes (-Wstringop-overread).
+    PacketWriter() { bytes_.reserve(kInitialCapacity); }
+
     void u8(std::uint8_t v) { bytes_.push_back(v); }
     void u16(std::uint16_t v) {
         u8(static_cast<std::uint8_t>(v));
@@ -98,6 +103,7 @@ public:
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
 private:
+    static constexpr std::size_t kInitialCapacity = 64;
     std::vector<std::uint8_t> bytes_;
 };
 
