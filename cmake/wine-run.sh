@@ -6,7 +6,8 @@
 #
 #   wine-run.sh PROGRAM.exe [ARGUMENT...]   run it; exit 77 (a skip) where no 32-bit Wine runs
 #   wine-run.sh --up win32|win64            make the prefix $WINEPREFIX if it is missing,
-#                                           then start a persistent wineserver for it
+#                                           then start a persistent wineserver for it and
+#                                           the prefix's services
 #   wine-run.sh --down                      stop that wineserver
 #   wine-run.sh --can-run-32                exit 0 when 32-bit Windows programs can run here
 #
@@ -51,7 +52,12 @@ case "${1:-}" in
       WINEARCH=$arch WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=" "$loader" wineboot -i >/dev/null 2>&1
       "$wineserver" -w
     fi
-    exec "$wineserver" -p ;;
+    # The server and the prefix's own services (started by the first program) outlive
+    # this script, and must not hold the caller's output open: a ctest or a pipe
+    # would wait for them.
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || exit 1
+    "$loader" wineboot </dev/null >/dev/null 2>&1
+    exit 0 ;;
   --down)
     exec "$wineserver" -k ;;
   "")

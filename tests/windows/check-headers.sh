@@ -24,7 +24,10 @@ case "$what" in
     # The entries under "DLL Name: EDSDK.DLL", up to the blank line that ends them.
     table=$(awk '/DLL Name: EDSDK.DLL/ {on = 1; next} on && /^[[:space:]]*$/ {exit} on && !/vma:/' <<<"$headers")
     by_name=$(awk '$3 != "<none>"' <<<"$table")
-    got=$(awk '$3 == "<none>" && $1 ~ /^8/ {print $2}' <<<"$table" | sort -n | xargs)
+    # An import by ordinal is a thunk with the top bit set and the ordinal in its low
+    # 16 bits (objdump prints the ordinal itself in decimal for PE32, in hex for PE32+).
+    got=$(awk '$3 == "<none>" && $1 ~ /^8/ {print substr($1, length($1) - 3)}' <<<"$table" |
+          while read -r low; do echo $((16#$low)); done | sort -n | xargs)
     [ -n "$table" ] && [ -z "$by_name" ] && [ "$got" = "$ordinals" ]
     check $? "$name imports EDSDK.DLL by ordinal only: '$got'${by_name:+, by name: $by_name}"
     ! grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$headers"
