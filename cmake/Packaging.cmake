@@ -26,8 +26,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Frametick developers <frametick@frametick.example>")
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Frametick reads the shutter count of a Canon EOS DSLR over USB, through
+  # The summary above is the description's first line.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Frametick reads the shutter count of a Canon EOS DSLR over USB, through
 libgphoto2, together with six identification texts: product name, serial
 number, firmware version, owner, artist and copyright. It comes as a window
 (frametick) and as a command-line reader with JSON output (frametick-cli).")

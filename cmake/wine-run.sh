@@ -59,7 +59,8 @@ case "${1:-}" in
     "$loader" wineboot </dev/null >/dev/null 2>&1
     exit 0 ;;
   --down)
-    exec "$wineserver" -k ;;
+    "$wineserver" -k >/dev/null 2>&1  # none running (the runs were skipped) is fine too
+    exit 0 ;;
   "")
     echo "usage: wine-run.sh PROGRAM.exe [ARGUMENT...] | --up win32|win64 | --down | --can-run-32" >&2
     exit 2 ;;

@@ -57,14 +57,15 @@ fi
 bash scripts/fetch-photo-fixtures.sh >/dev/null || { echo "fetching the exiv2 source failed"; failed=$((failed + 1)); }
 for preset in mingw-x64 mingw-i686; do
   step "$preset build and tests under Wine"
+  only=()
   if [ "$preset" = mingw-i686 ] && ! cmake/wine-run.sh --can-run-32; then
-    echo "*** SKIPPED: ctest --preset mingw-i686. This machine cannot run 32-bit programs:"
-    echo "*** '/usr/lib/wine/wine --version' fails. Counted as a failure."
+    echo "*** SKIPPED: the i686 tests under Wine (only its header checks run). This machine"
+    echo "*** cannot run 32-bit programs: '/usr/lib/wine/wine --version' fails. Counted as a failure."
     failed=$((failed + 1))
-    continue
+    only=(-L headers)
   fi
   if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j2; then
-    ctest --preset "$preset" -j2 2>&1 | tee "$log"
+    ctest --preset "$preset" -j2 "${only[@]}" 2>&1 | tee "$log"
     count_ctest
   else
     echo "$preset build failed"; failed=$((failed + 1))
