@@ -3,7 +3,6 @@
 // product name and the count of the same body. A field a reading left alone still
 // shows the last body's text, so it counts for nothing here.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,29 +15,35 @@ namespace frametick::ui {
 class ReadingWear {
 public:
     // A reading begins: nothing of it is known yet.
-    void start() {
-        productName_.reset();
-        count_.reset();
-    }
+    void start() { *this = ReadingWear(); }
 
     // A field the reading wrote; true when it is one the sentence is made from.
     bool take(Field field, std::string_view text) {
-        if (field == kProductNameField) productName_ = std::string(text);
-        else if (field == kShutterCountField) count_ = std::string(text);
-        else return false;
+        if (field == kProductNameField) {
+            productName_.assign(text);
+            haveProductName_ = true;
+        } else if (field == kShutterCountField) {
+            count_.assign(text);
+            haveCount_ = true;
+        } else {
+            return false;
+        }
         return true;
     }
 
     // Empty while the reading lacks either, or the body is not in the table.
     std::string sentence() const {
-        if (!productName_ || !count_) return {};
-        return wear::wearSentence(wear::wearOfReading(*productName_, *count_));
+        if (!haveProductName_ || !haveCount_) return {};
+        return wear::wearSentence(wear::wearOfReading(productName_, count_));
     }
 
 private:
     static constexpr Field kProductNameField = Field::Edit1;
-    std::optional<std::string> productName_;
-    std::optional<std::string> count_;
+    // Plain strings with flags: GCC 12 warns falsely of optional strings here.
+    std::string productName_;
+    std::string count_;
+    bool haveProductName_ = false;
+    bool haveCount_ = false;
 };
 
 }  // namespace frametick::ui
