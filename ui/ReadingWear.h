@@ -1,8 +1,9 @@
 #pragma once
-// The wear sentence for the count field's tooltip, from what one reading wrote: the
-// product name and the count of the same body. A field a reading left alone still
-// shows the last body's text, so it counts for nothing here.
+// The wear sentence for the count field's tooltip. The window keeps a field a reading
+// left alone, so the product name and the count shown may come from two bodies: the
+// sentence is made only when the same reading wrote both.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,36 +15,38 @@ namespace frametick::ui {
 
 class ReadingWear {
 public:
-    // A reading begins: nothing of it is known yet.
-    void start() { *this = ReadingWear(); }
+    // A reading begins.
+    void start() { ++reading_; }
 
     // A field the reading wrote; true when it is one the sentence is made from.
     bool take(Field field, std::string_view text) {
         if (field == kProductNameField) {
             productName_.assign(text);
-            haveProductName_ = true;
+            productNameReading_ = reading_;
         } else if (field == kShutterCountField) {
             count_.assign(text);
-            haveCount_ = true;
+            countReading_ = reading_;
         } else {
             return false;
         }
         return true;
     }
 
-    // Empty while the reading lacks either, or the body is not in the table.
+    // Empty unless one reading wrote both and the body is in the table.
     std::string sentence() const {
-        if (!haveProductName_ || !haveCount_) return {};
+        if (productNameReading_ == kNone || productNameReading_ != countReading_) return {};
         return wear::wearSentence(wear::wearOfReading(productName_, count_));
     }
 
 private:
     static constexpr Field kProductNameField = Field::Edit1;
-    // Plain strings with flags: GCC 12 warns falsely of optional strings here.
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+    std::uint64_t reading_ = 0;
     std::string productName_;
     std::string count_;
-    bool haveProductName_ = false;
-    bool haveCount_ = false;
+    std::uint64_t productNameReading_ = kNone;
+    std::uint64_t countReading_ = kNone;
 };
 
 }  // namespace frametick::ui

@@ -91,27 +91,41 @@ TEST(CameraReading, ListedBodyGetsItsRowAndShareAndAnUnlistedOneNothing) {
 }
 
 // The window's sentence comes from one reading: a field an earlier reading wrote
-// belongs to an earlier body.
+// belongs to the body that reading read.
 TEST(ReadingWear, SentenceNeedsTheProductNameAndTheCountOfTheSameReading) {
+    const std::string worn = "Wear: 32.1% of 150,000 rated (source: " +
+                             std::string(wear::findRatedLifeByProductName("Canon EOS 5D Mark III")->sourceKind) + ")";
     ui::ReadingWear wear;
+    EXPECT_EQ(wear.sentence(), "");  // nothing read yet
     wear.start();
     EXPECT_FALSE(wear.take(Field::Edit2, "0580123456"));
     EXPECT_TRUE(wear.take(Field::Edit4, "48213"));
     EXPECT_EQ(wear.sentence(), "");  // the product name is read after the count
     EXPECT_TRUE(wear.take(Field::Edit1, "Canon EOS 5D Mark III"));
-    const std::string expected = "Wear: 32.1% of 150,000 rated (source: " +
-                                 std::string(wear::findRatedLifeByProductName("Canon EOS 5D Mark III")->sourceKind) + ")";
-    EXPECT_EQ(wear.sentence(), expected);
+    EXPECT_EQ(wear.sentence(), worn);
 
-    // The next body gives no count: the count still shown is the last body's.
+    // A reading that writes nothing leaves the last body on show, and its sentence.
+    wear.start();
+    EXPECT_EQ(wear.sentence(), worn);
+
+    // The next body gives its name but no count: the count shown is the last body's.
     wear.start();
     wear.take(Field::Edit1, "Canon EOS 60D");
+    EXPECT_EQ(wear.sentence(), "");
+
+    // Its count alone, the other way round.
+    wear.start();
+    wear.take(Field::Edit4, "20480");
     EXPECT_EQ(wear.sentence(), "");
 
     wear.start();
     wear.take(Field::Edit4, "20480");
     wear.take(Field::Edit1, "Canon EOS 550D");
     EXPECT_EQ(wear.sentence(), "");  // not listed
+    wear.start();
+    wear.take(Field::Edit4, "20000");
+    wear.take(Field::Edit1, "Canon EOS 60D");
+    EXPECT_EQ(wear.sentence(), "Wear: 20.0% of 100,000 rated (source: review)");
 }
 
 }  // namespace
