@@ -192,16 +192,18 @@ void TForm1::setField(Field field, std::string_view text) {
     edit->setText(fromAnsi(text));
     // A text longer than the field shows its beginning.
     edit->setCursorPosition(0);
+    if (readingWear_.take(field, text)) showCountTooltip();
+}
+
+// The count field's tooltip, in this one place.
+void TForm1::showCountTooltip() {
+    fields_.at(static_cast<std::size_t>(kShutterCountField))
+        ->setToolTip(fromAnsi(ui::countTooltip(countOrigin_, readingWear_.sentence())));
 }
 
 void TForm1::setConnectEnabled(bool enabled) {
     connectButton_->setEnabled(enabled);
     connectButton_->repaint();
-}
-
-// The count field's tooltip, in this one place.
-void TForm1::showCountTooltip() {
-    fields_.at(static_cast<std::size_t>(kShutterCountField))->setToolTip(fromAnsi(ui::countTooltip(countOrigin_, {})));
 }
 
 void TForm1::setCountOrigin(std::string_view text) {
@@ -220,7 +222,10 @@ void TForm1::dropEvent(QDropEvent* event) {
     readings_.dropFiles(paths);
 }
 
-void TForm1::Button1Click() { readings_.connect(backend_); }
+void TForm1::Button1Click() {
+    readingWear_.start();
+    readings_.connect(backend_);
+}
 
 void TForm1::Button2Click() { showMessage(fromAnsi(ui::aboutMessage())); }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "camera/CameraBackend.h"
+#include "ui/ReadingWear.h"
 #include "ui/WindowReadings.h"
 #include "ui/WindowView.h"
 
@@ -57,6 +58,7 @@ private:
     std::array<QLineEdit*, kFieldCount> fields_{};
     QLabel* statusPanel_ = nullptr;
     QPushButton* connectButton_ = nullptr;
+    ReadingWear readingWear_;
     WindowReadings readings_{*this};
     std::string countOrigin_;
 };
