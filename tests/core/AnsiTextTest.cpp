@@ -80,7 +80,7 @@ TEST(AnsiText, OutsideTextsAlwaysGiveATextToShow) {
              Case{"Jos\u00E9 M\u00FCller \u00A9 2019", "Jos\xE9 M\xFCller \xA9 2019"},
              Case{"\u20AC \u2122", "\x80 \x99"},
              Case{"\u0100", "?"},                                   // not in the code page
-             Case{"a\xF0\x9F\x93\xB7b", "a?b"},                   // one character, one '?'
+             Case{"a\xF0\x9F\x93\xB7" "b", "a?b"},               // one character, one '?'
              Case{"\u5199\u771F.jpg", "??.jpg"},                    // a Japanese file name
              Case{"Jos\xE9", "Jos\xE9"},                             // Latin-1, not UTF-8
              Case{"\xC3", "\xC3"},                                   // cut short: the byte as it is
