@@ -15,8 +15,6 @@
 namespace frametick::app {
 namespace {
 
-constexpr std::string_view kPhoto = "--photo";
-constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kProgram = "frametick-cli";
 
 enum Exit : int { kCountRead = 0, kNoCount = 1, kBadPath = 2 };
@@ -65,27 +63,6 @@ void readBatch(const std::vector<PhotoFile>& files, std::size_t begin, std::size
 
 }  // namespace
 
-bool takePhotoArgument(std::string_view arg, PhotoOptions& options) {
-    if (options.endOfOptions || !arg.starts_with('-')) {
-        options.paths.emplace_back(arg);
-        return true;
-    }
-    if (arg == kEndOfOptions) {
-        options.endOfOptions = true;
-        return true;
-    }
-    if (arg == kPhoto) {
-        options.requested = true;
-        return true;
-    }
-    if (arg.starts_with(kPhoto) && arg[kPhoto.size()] == '=') {
-        options.requested = true;
-        options.paths.emplace_back(arg.substr(kPhoto.size() + 1));
-        return true;
-    }
-    return false;
-}
-
 int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, std::ostream& err) {
     const PhotoFiles list = listPhotoFiles(options.paths);
     if (!list.missing.empty()) {
@@ -114,12 +91,6 @@ int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, s
     if (!json && !summary.empty()) out << "Bodies\n" << summary.plain();
     out.flush();
     return anyCount ? kCountRead : kNoCount;
-}
-
-std::string_view photoOptionsHelp() {
-    return "  --photo PATH...        read the shutter count from photos instead of a camera: each PATH\n"
-           "                         is a photo or a folder, read with its subfolders in sorted order\n"
-           "                         (Nikon, Pentax, Sony and Canon bodies)\n";
 }
 
 }  // namespace frametick::app
