@@ -26,7 +26,7 @@ constexpr wchar_t kGroupClassName[] = L"TGroupBox";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // single border, Close only
 constexpr char kMainIcon[] = "MAINICON";
 constexpr char kOpenVerb[] = "Open";
-constexpr int kMaxTooltipWidth = 320;  // at 96 dpi; longer lines wrap
+constexpr int kTooltipWidth = 400;  // designed pixels; a tooltip breaks its lines at '\n' only when it has a width
 
 HMENU idMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -96,13 +96,6 @@ std::string toUtf8(const std::wstring& text) {
     return out;
 }
 
-// The field that shows each reading's count: its tooltip says where the count came from.
-std::string_view countFieldName() {
-    for (const auto& c : kComponents)
-        if (c.field == kShutterCountField) return c.name;
-    throw std::logic_error("no field shows the shutter count");
-}
-
 int screenDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -134,13 +127,11 @@ TForm1::TForm1() {
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::formProc));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
     createComponents();
-    createCountTooltip();
     // Files dropped anywhere on the window come as WM_DROPFILES.
     DragAcceptFiles(handle_, TRUE);
 }
 
 TForm1::~TForm1() {
-    if (countTooltip_) DestroyWindow(countTooltip_);
     if (handle_ && IsWindow(handle_)) {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
@@ -168,6 +159,36 @@ void TForm1::createComponents() {
             SetFocus(component(c->name));
             break;
         }
+    createCountTooltip();
+}
+
+// The count field's tooltip, in this one place: one tool, the field itself, whose
+// text follows what readings write.
+void TForm1::createCountTooltip() {
+    countTooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    if (!countTooltip_) throw std::runtime_error("The count field's tooltip could not be created");
+    HWND count = component("Edit4");
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(count);
+    tool.uId = reinterpret_cast<UINT_PTR>(count);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(countTooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(countTooltip_, TTM_SETMAXTIPWIDTH, 0, scale(kTooltipWidth));
+}
+
+void TForm1::showCountTooltip() {
+    std::wstring text = vcl::widen(countTooltip(countOrigin_, readingWear_.sentence()));
+    HWND count = component("Edit4");
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(count);
+    tool.uId = reinterpret_cast<UINT_PTR>(count);
+    tool.lpszText = text.data();
+    SendMessageW(countTooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 HWND TForm1::createComponent(const Component& c, HWND parent) {
@@ -383,6 +404,7 @@ LRESULT TForm1::onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lPa
 void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
+    readingWear_.start();
     readings_.connect(*backend);
 }
 
@@ -405,35 +427,6 @@ void TForm1::dropFiles(HDROP drop) {
     }
     DragFinish(drop);
     readings_.dropFiles(paths);
-}
-
-// A tooltip for the count field alone, shown when the pointer rests on it. Its text
-// may have several lines.
-void TForm1::createCountTooltip() {
-    countTooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
-    if (!countTooltip_) throw std::runtime_error("The count field's tooltip could not be created");
-    SendMessageW(countTooltip_, TTM_SETMAXTIPWIDTH, 0, scale(kMaxTooltipWidth));
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = GetParent(component(countFieldName()));
-    tool.uId = reinterpret_cast<UINT_PTR>(component(countFieldName()));
-    tool.lpszText = countTooltipText_.data();
-    SendMessageW(countTooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-// The count field's tooltip, in this one place.
-void TForm1::showCountTooltip() {
-    countTooltipText_ = vcl::widen(countTooltip(countOrigin_, {}));
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = GetParent(component(countFieldName()));
-    tool.uId = reinterpret_cast<UINT_PTR>(component(countFieldName()));
-    tool.lpszText = countTooltipText_.data();
-    SendMessageW(countTooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void TForm1::setCountOrigin(std::string_view text) {
@@ -463,6 +456,7 @@ void TForm1::setStatus(std::string_view text) {
 void TForm1::setField(Field field, std::string_view text) {
     for (const auto& c : kComponents)
         if (c.field == field) SetWindowTextW(component(c.name), vcl::widen(text).c_str());
+    if (readingWear_.take(field, text)) showCountTooltip();
 }
 
 void TForm1::setConnectEnabled(bool enabled) { EnableWindow(component("Button1"), enabled ? TRUE : FALSE); }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ui/FormDescription.h"
+#include "ui/ReadingWear.h"
 #include "ui/WindowReadings.h"
 #include "ui/WindowView.h"
 #include "vcl/Application.h"
@@ -44,12 +45,12 @@ private:
     LRESULT onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lParam);
 
     void createComponents();
-    void createCountTooltip();
-    void showCountTooltip();
     void dropFiles(HDROP drop);
     HWND createComponent(const Component& component, HWND parent);
     int scale(int designed) const;
     HFONT fontFor(const Component& component) const;
+    void createCountTooltip();
+    void showCountTooltip();
 
     int dpi_ = 96;
     HFONT formFont_ = nullptr;
@@ -57,8 +58,8 @@ private:
     HFONT statusFont_ = nullptr;
     std::array<HWND, kComponents.size()> windows_{};
     bool linkTracked_ = false;
-    HWND countTooltip_ = nullptr;
-    std::wstring countTooltipText_;  // the tooltip keeps a pointer to it
+    HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
+    ReadingWear readingWear_;
     std::string countOrigin_;
     WindowReadings readings_{*this};
 };
