@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "WearReport.h"
 #include "camera/FieldTable.h"
+#include "wear/ModelMatch.h"
 
 namespace frametick::app {
 namespace {
@@ -93,6 +95,7 @@ nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
     j["date_taken"] = orNull(r.dateTaken);
     j["shutter_count"] = orNull(r.shutterCount);
     j["mechanical_shutter_count"] = orNull(r.mechanicalShutterCount);
+    addWear(j, photoWear(r));
     j["count_source"] = r.countSource;
     j["note"] = r.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.note);
     return j;
@@ -114,6 +117,11 @@ std::string productName(std::string_view make, std::string_view model) {
 
 std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading) {
     return reading.shutterCount ? reading.shutterCount : reading.mechanicalShutterCount;
+}
+
+wear::Wear photoWear(const photo::PhotoReading& reading) {
+    const auto count = reading.mechanicalShutterCount ? reading.mechanicalShutterCount : reading.shutterCount;
+    return wear::wearOf(wear::findRatedLife(reading.make, reading.model), count);
 }
 
 std::string printable(std::string_view text) {
@@ -144,7 +152,12 @@ std::string plainPhotoReport(const photo::PhotoReading& r) {
             case Field::Edit1: appendLine(out, row.label, product); break;
             case Field::Edit2: appendLine(out, row.label, r.serialNumber); break;
             case Field::Edit3: appendLine(out, row.label, r.firmwareVersion); break;
-            case Field::Edit4: appendLine(out, row.label, countText(r)); break;
+            case Field::Edit4: {
+                appendLine(out, row.label, countText(r));
+                const std::string wear = wear::wearSentence(photoWear(r));
+                if (!wear.empty()) out += wear + '\n';
+                break;
+            }
             case Field::Edit5: appendLine(out, row.label, r.ownerName); break;
             case Field::Edit6: appendLine(out, row.label, r.artistName); break;
             case Field::Edit7: appendLine(out, row.label, r.copyright); break;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,7 +29,8 @@ const std::vector<std::string> kMembers{"file",          "make",
                                         "firmware_version", "owner_name",
                                         "artist_name",   "copyright",
                                         "date_taken",    "shutter_count",
-                                        "mechanical_shutter_count", "count_source",
+                                        "mechanical_shutter_count", "rated_shutter_life",
+                                        "wear_percent", "count_source",
                                         "note"};
 
 // A folder of its own for each test, removed after it.
@@ -166,6 +168,42 @@ TEST_F(MixedFolder, JsonGivesOneObjectPerFileInSortedOrderWithExifToolsCounts) {
     // Four of the files are whole camera files with a count.
     EXPECT_EQ(std::count_if(objects.begin(), objects.end(), [](const auto& o) { return !o["shutter_count"].is_null(); }),
               4);
+}
+
+// The D5300 is on Nikon's list at 100,000 (over 100,000, kept as its lower bound); the
+// D70 and the K-30 are not listed, and a file that is no photo names no body.
+TEST_F(MixedFolder, JsonSetsAListedBodyAgainstItsRatingAndClaimsNothingForOthers) {
+    const auto result = runCli({"--photo", root_.string(), "--json"});
+    const auto reference = exifTool(root_);
+    int listed = 0;
+    for (const auto& object : jsonLines(result.out)) {
+        SCOPED_TRACE(object["file"].get<std::string>());
+        const auto& rated = object["rated_shutter_life"];
+        if (object["model"] == "NIKON D5300") {
+            ++listed;
+            ASSERT_TRUE(rated.is_object()) << rated;
+            EXPECT_EQ(rated["actuations"], 100000);
+            EXPECT_EQ(rated["source_kind"], "maker");
+            const auto count = reference.at(object["file"].get<std::string>()).count;
+            ASSERT_TRUE(count.has_value());
+            EXPECT_EQ(object["wear_percent"], std::round(static_cast<double>(*count) / 100.0) / 10.0) << *count;
+        } else {
+            EXPECT_TRUE(rated.is_null()) << rated;
+            EXPECT_TRUE(object["wear_percent"].is_null()) << object["wear_percent"];
+        }
+    }
+    EXPECT_EQ(listed, 2);
+
+    // Plain output: the sentence under the count, for the D5300's two photos alone.
+    const auto plain = lines(runCli({"--photo", root_.string()}).out);
+    std::vector<std::string> wearLines;
+    for (std::size_t i = 1; i < plain.size(); ++i)
+        if (plain[i].starts_with("Wear: ")) {
+            EXPECT_TRUE(plain[i - 1].starts_with("Frameticker")) << plain[i - 1];
+            EXPECT_TRUE(plain[i].ends_with(" of 100,000 rated (source: maker)")) << plain[i];
+            wearLines.push_back(plain[i]);
+        }
+    EXPECT_EQ(wearLines.size(), 2u);
 }
 
 TEST_F(MixedFolder, PlainOutputNamesEachFileInOrderThenSumsUpEachBody) {

@@ -2,8 +2,9 @@
 //
 //   driver start EXE              start the program and wait for its window
 //   driver layout                 captions, read-only fields, tab order, window frame
-//   driver connect EXPECTED.json  press Connect; the seven fields and the status panel
-//                                 must equal the command-line reader's JSON
+//   driver connect EXPECTED.json  press Connect; the seven fields, the status panel and
+//                                 the wear in the count field's tooltip must equal the
+//                                 command-line reader's JSON
 //   driver about                  the About message and its caption
 //   driver cursor                 the hand over the link, the arrow again off it
 //   driver link RECORD            the address each kind of link click opens
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -178,6 +180,78 @@ HCURSOR currentCursor() {
     return info.hCursor;
 }
 
+// The text of the tooltip that shows for a control, read from the window's process:
+// the tooltip control answers with a text it writes into memory of its own process.
+std::optional<std::wstring> tooltipOf(HWND main, HWND control) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(main, &process);
+    struct Found {
+        HWND owner;
+        HWND tooltip = nullptr;
+    } found{main};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& f = *reinterpret_cast<Found*>(data);
+            if (className(window) != TOOLTIPS_CLASSW || GetWindow(window, GW_OWNER) != f.owner) return TRUE;
+            f.tooltip = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found.tooltip) return std::nullopt;
+
+    HANDLE handle = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+    if (!handle) return std::nullopt;
+    constexpr std::size_t kChars = 1024;
+    const std::size_t size = sizeof(TOOLINFOW) + kChars * sizeof(wchar_t);
+    auto* remote = static_cast<char*>(VirtualAllocEx(handle, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    std::optional<std::wstring> text;
+    if (remote) {
+        auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(TOOLINFOW));
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = GetParent(control);
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = remoteText;
+        std::vector<wchar_t> buffer(kChars, L'\0');
+        DWORD_PTR ignored = 0;
+        if (WriteProcessMemory(handle, remote, &tool, sizeof tool, nullptr) &&
+            WriteProcessMemory(handle, remoteText, buffer.data(), kChars * sizeof(wchar_t), nullptr) &&
+            SendMessageTimeoutW(found.tooltip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                5000, &ignored) &&
+            ReadProcessMemory(handle, remoteText, buffer.data(), kChars * sizeof(wchar_t), nullptr)) {
+            buffer.back() = L'\0';
+            text = std::wstring(buffer.data());
+        }
+        VirtualFreeEx(handle, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(handle);
+    return text;
+}
+
+// The lines of a tooltip that say the wear.
+std::vector<std::string> wearLines(const std::wstring& tooltip) {
+    std::vector<std::string> lines;
+    std::istringstream in(narrow(tooltip));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Wear:", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The wear sentence the reader's JSON calls for; empty when it claims no share.
+std::string expectedWearSentence(const nlohmann::json& reading) {
+    const auto rated = reading.value("rated_shutter_life", nlohmann::json());
+    const auto percent = reading.value("wear_percent", nlohmann::json());
+    if (!rated.is_object() || !percent.is_number()) return {};
+    std::string actuations = std::to_string(rated.value("actuations", 0u));
+    for (auto at = actuations.size(); at > 3; at -= 3) actuations.insert(at - 3, 1, ',');
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f", percent.get<double>());
+    return "Wear: " + std::string(share) + "% of " + actuations + " rated (source: " +
+           rated.value("source_kind", std::string()) + ")";
+}
+
 // --- the checks -------------------------------------------------------------------
 
 int layout() {
@@ -255,6 +329,16 @@ int connect(const std::string& expectedFile) {
     const std::string wantStatus = expected.value("status", std::string());
     const std::string gotStatus = narrow(windowText(component(main, "StatusBar1")));
     check(gotStatus == wantStatus, "status panel", "shows \"" + gotStatus + "\", the reader printed \"" + wantStatus + "\"");
+    const auto tooltip = tooltipOf(main, component(main, "Edit4"));
+    check(tooltip.has_value(), "Edit4 has a tooltip the driver can read");
+    if (tooltip) {
+        const std::string wantWear = expectedWearSentence(expected);
+        const auto gotWear = wearLines(*tooltip);
+        const auto wantLines = wantWear.empty() ? std::vector<std::string>{} : std::vector<std::string>{wantWear};
+        check(gotWear == wantLines,
+              "Edit4 tooltip: " + (wantWear.empty() ? std::string("no wear claimed") : wantWear),
+              "the tooltip reads \"" + narrow(*tooltip) + "\"");
+    }
     check(IsWindowEnabled(connectButton) != FALSE, "Connect enabled again after the reading");
     return failures;
 }

@@ -13,6 +13,7 @@
 #include "camera/ConnectSequence.h"
 #include "camera/PlatformBackend.h"
 #include "ui/AboutMessage.h"
+#include "ui/CountTooltip.h"
 #include "vcl/MessageDialog.h"
 #include "vcl/Screen.h"
 #include "vcl/Styled.h"
@@ -25,6 +26,7 @@ constexpr wchar_t kGroupClassName[] = L"TGroupBox";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // single border, Close only
 constexpr char kMainIcon[] = "MAINICON";
 constexpr char kOpenVerb[] = "Open";
+constexpr int kTooltipWidth = 400;  // designed pixels; a tooltip breaks its lines at '\n' only when it has a width
 
 HMENU idMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -146,6 +148,36 @@ void TForm1::createComponents() {
             SetFocus(component(c->name));
             break;
         }
+    createCountTooltip();
+}
+
+// The count field's tooltip, in this one place: one tool, the field itself, whose
+// text follows what readings write.
+void TForm1::createCountTooltip() {
+    countTooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    if (!countTooltip_) throw std::runtime_error("The count field's tooltip could not be created");
+    HWND count = component("Edit4");
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(count);
+    tool.uId = reinterpret_cast<UINT_PTR>(count);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(countTooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(countTooltip_, TTM_SETMAXTIPWIDTH, 0, scale(kTooltipWidth));
+}
+
+void TForm1::showCountTooltip() {
+    std::wstring text = vcl::widen(countTooltip({}, readingWear_.sentence()));
+    HWND count = component("Edit4");
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(count);
+    tool.uId = reinterpret_cast<UINT_PTR>(count);
+    tool.lpszText = text.data();
+    SendMessageW(countTooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 HWND TForm1::createComponent(const Component& c, HWND parent) {
@@ -358,6 +390,7 @@ LRESULT TForm1::onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lPa
 void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
+    readingWear_.start();
     runConnectSequence(*backend, *this);
 }
 
@@ -383,6 +416,7 @@ void TForm1::setStatus(std::string_view text) {
 void TForm1::setField(Field field, std::string_view text) {
     for (const auto& c : kComponents)
         if (c.field == field) SetWindowTextW(component(c.name), vcl::widen(text).c_str());
+    if (readingWear_.take(field, text)) showCountTooltip();
 }
 
 void TForm1::setConnectEnabled(bool enabled) { EnableWindow(component("Button1"), enabled ? TRUE : FALSE); }

@@ -10,6 +10,7 @@
 
 #include "camera/ConnectView.h"
 #include "ui/FormDescription.h"
+#include "ui/ReadingWear.h"
 #include "vcl/Application.h"
 
 namespace frametick::ui::win32 {
@@ -44,6 +45,8 @@ private:
     HWND createComponent(const Component& component, HWND parent);
     int scale(int designed) const;
     HFONT fontFor(const Component& component) const;
+    void createCountTooltip();
+    void showCountTooltip();
 
     int dpi_ = 96;
     HFONT formFont_ = nullptr;
@@ -51,6 +54,8 @@ private:
     HFONT statusFont_ = nullptr;
     std::array<HWND, kComponents.size()> windows_{};
     bool linkTracked_ = false;
+    HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
+    ReadingWear readingWear_;
 };
 
 }  // namespace frametick::ui::win32
