@@ -251,6 +251,22 @@ TEST_F(MixedFolder, NamedPathsKeepTheirOrderAndOnlyFoldersAreSorted) {
                                                path("empty")}));
 }
 
+TEST_F(MixedFolder, ALinkToAFileIsReadALinkToAFolderIsNotFollowed) {
+    fs::create_directory_symlink(root_, root_ / "loop");  // would never end if followed
+    fs::create_symlink(root_ / "k30.exv", root_ / "link.exv");
+    const auto result = runCli({"--photo", root_.string(), "--json"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> files;
+    for (const auto& object : jsonLines(result.out)) files.push_back(object["file"]);
+    std::vector<std::string> expected;
+    for (const auto& name : sorted_) expected.push_back(path(name));
+    expected.insert(expected.begin() + 5, path("link.exv"));
+    EXPECT_EQ(files, expected);
+    const auto objects = jsonLines(result.out);
+    ASSERT_EQ(objects.size(), expected.size());
+    EXPECT_EQ(objects[5]["shutter_count"], objects[4]["shutter_count"]);  // the link and the file it names
+}
+
 // The exit status says whether any photo gave a count; a path that does not exist
 // stops the run before anything is read.
 struct ExitCase {
