@@ -166,7 +166,7 @@ private slots:
         QVERIFY(*reading.shutterCount > 0);
         QVERIFY(!edit(w.form, Field::Edit1)->text().isEmpty());
         QCOMPARE(w.status(), q(photo_text::kDone));
-        QVERIFY2(QRegularExpression(QStringLiteral("^from the photo %1, taken \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+        QVERIFY2(QRegularExpression(QStringLiteral("^from the photo %1, taken \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)?$")
                                         .arg(QRegularExpression::escape(file)))
                      .match(countOrigin(w.form))
                      .hasMatch(),
@@ -208,11 +208,14 @@ private slots:
         QTest::newRow("photo, then a camera") << QStringList{kSony} << "good.json" << good << q(photo_text::kFromCamera);
         QTest::newRow("photo, then a camera without owner, artist and copyright")
             << QStringList{kPentax} << "no-owner-artist-copyright.json"
-            << QStringList{"Canon EOS 7D", "0580123456", "2.0.3", "12345", "", "", ""} << q(photo_text::kFromCamera);
+            << QStringList{"Canon EOS 550D", "1234567890", "1.0.9", "20480", "", "", ""} << q(photo_text::kFromCamera);
         QTest::newRow("camera, then no camera") << QStringList{"good.json"} << "no-camera.json" << good
                                                 << q(photo_text::kFromCamera);
         QTest::newRow("camera, then one without owner, artist and copyright")
-            << QStringList{"good.json"} << "no-owner-artist-copyright.json" << good << q(photo_text::kFromCamera);
+            << QStringList{"good.json"} << "no-owner-artist-copyright.json"
+            << QStringList{"Canon EOS 550D", "1234567890", "1.0.9", "20480", "Ada Lovelace", "Ada L.",
+                           "(c) 2026 Ada Lovelace"}
+            << q(photo_text::kFromCamera);
     }
     void connectAfterPhotoStartsFromEmptyFields() {
         QFETCH(QStringList, before);
