@@ -302,7 +302,7 @@ step "photos under wine64"
 fixtures=$root/build/exiv2-source/test/data
 xdnd=$root/build/native/tests/xdnd/frametick-xdnd-drop
 window_title="Frametick v1.0b For Canon EOS DSLR - FREE"
-nikon=exiv2-nikon-d70.jpg sony=exiv2-pr906.exv pentax=exiv2-bug884a.jpg
+nikon=exiv2-nikon-d70.jpg sony=exiv2-pr906.exv pentax=exiv2-bug884a.jpg nikon_d850=_DSC8437.exv
 photos=$run/photos
 rm -rf "$photos" && mkdir -p "$photos"
 if [ ! -d "$fixtures" ] || ! "$native_cli" --photo "$fixtures/$nikon" --json >/dev/null 2>&1; then
@@ -363,12 +363,12 @@ PY
   drive start "$(winpath "$run/frametick.exe")"
   drive connect "$(winpath "$run/expected.json")"
   drive tooltip "from the camera over USB"
-  for photo in "$nikon" "$sony" "$pentax"; do
+  for photo in "$nikon" "$sony" "$pentax" "$nikon_d850"; do
     photo_json "$photo"
     drop "$fixtures/$photo"
     drive dropped "$(winpath "$run/photo.json")" "$photo"
   done
-  # The window after a photo, for the README.
+  # The window after a photo (the last, with most of its texts), for the README.
   (cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
   geometry=$(tr -d '\r' <"$run/rect.out")
   if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows-photo.png; then

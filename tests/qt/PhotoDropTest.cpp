@@ -35,6 +35,7 @@ const QString kScenarios = QStringLiteral(FRAMETICK_SCENARIOS);
 
 // Real camera files among the fixtures, one for each maker the window is shown with.
 const QString kNikon = QStringLiteral("exiv2-nikon-d70.jpg");
+const QString kNikonD850 = QStringLiteral("_DSC8437.exv");  // serial, artist and copyright too
 const QString kSony = QStringLiteral("exiv2-pr906.exv");
 const QString kPentax = QStringLiteral("exiv2-bug884a.jpg");
 
@@ -144,6 +145,7 @@ private slots:
         QTest::addColumn<QString>("maker");
         QTest::addColumn<QString>("onto");
         QTest::newRow("Nikon") << kNikon << "NIKON" << "Form1";
+        QTest::newRow("Nikon D850") << kNikonD850 << "NIKON" << "Form1";
         QTest::newRow("Sony") << kSony << "SONY" << "Form1";
         QTest::newRow("Pentax") << kPentax << "PENTAX" << "Form1";
         QTest::newRow("Nikon, dropped on the count field") << kNikon << "NIKON" << "Edit4";
