@@ -10,6 +10,13 @@
 //   driver link RECORD            the address each kind of link click opens
 //   driver styleless EXE          the "Error" dialog of a build without the style
 //   driver dpi DPI                the layout scaled to the screen's DPI
+//   driver before-drop FIELDS     keep the fields in FIELDS, empty the status panel
+//   driver dropped PHOTO.json FILE...  after FILE... were dropped: the seven fields, the
+//                                 status and the count's tooltip show the photo the
+//                                 native reader printed as PHOTO.json
+//   driver refused FIELDS         after a drop of files without a count: the fields
+//                                 are still FIELDS, the status gives the reason
+//   driver tooltip TEXT           the first line of the count field's tooltip
 //   driver rect                   print the window's frame as WIDTHxHEIGHT+LEFT+TOP
 //   driver close                  close the window; the program must end
 //
@@ -35,6 +42,7 @@
 #include "ui/AboutMessage.h"
 #include "ui/AppTexts.h"
 #include "ui/FormDescription.h"
+#include "ui/PhotoTexts.h"
 #include "ui/win32/ComponentIds.h"
 #include "ui/win32/vcl/MessageDialog.h"
 #include "ui/win32/vcl/Text.h"
@@ -44,6 +52,7 @@ namespace {
 using namespace frametick;
 using namespace std::chrono_literals;
 using vcl::widen;
+namespace photo_text = ui::photo_text;
 
 int failures = 0;
 
@@ -343,6 +352,113 @@ int connect(const std::string& expectedFile) {
     return failures;
 }
 
+// --- dropped files ---------------------------------------------------------------
+
+const char* fieldName(Field field) {
+    static constexpr const char* kNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
+    return kNames[static_cast<std::size_t>(field)];
+}
+
+std::vector<std::string> fieldTexts(HWND main) {
+    std::vector<std::string> texts;
+    for (const auto& row : kFieldLabels) texts.push_back(narrow(windowText(component(main, fieldName(row.field)))));
+    return texts;
+}
+
+// Before a drop (made from outside, see tests/xdnd): keeps the seven fields in FILE
+// and empties the status panel, so that the text the drop leaves is told from an
+// earlier one.
+int beforeDrop(const std::string& fieldsFile) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    std::ofstream(fieldsFile) << nlohmann::json(fieldTexts(main)).dump();
+    DWORD_PTR ignored = 0;
+    const bool emptied = SendMessageTimeoutW(component(main, "StatusBar1"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""),
+                                             SMTO_NORMAL, 5000, &ignored) != 0;
+    check(emptied && windowText(component(main, "StatusBar1")).empty(), "status panel emptied before the drop");
+    SetForegroundWindow(main);
+    return failures;
+}
+
+// The status panel once the reading that a drop started has ended.
+std::string statusAfterDrop(HWND main) {
+    HWND bar = component(main, "StatusBar1");
+    std::string status;
+    waitFor([&] {
+        status = narrow(windowText(bar));
+        return !status.empty() && status != photo_text::kReading;
+    }, 30s);
+    return status;
+}
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first line of the count field's tooltip says where the count came from.
+int tooltip(const std::string& expectedOrigin) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    const auto text = tooltipOf(main, component(main, "Edit4"));
+    const std::string whole = text ? narrow(*text) : std::string();
+    const std::string origin = whole.substr(0, whole.find('\n'));
+    check(text.has_value() && origin == expectedOrigin, "the count field's tooltip: \"" + expectedOrigin + "\"",
+          text ? "\"" + whole + "\"" : "no tooltip");
+    return failures;
+}
+
+int dropped(const std::string& photoFile, const std::vector<std::string>& files) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    std::ifstream in(photoFile);
+    const auto photo = nlohmann::json::parse(in, nullptr, false);
+    check(photo.is_object() && photo.value("shutter_count", nlohmann::json()).is_number(), "photo reading parsed",
+          photoFile);
+    if (!photo.is_object()) return failures;
+
+    const std::string status = statusAfterDrop(main);
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (baseName(files[i]) == baseName(photo.value("file", std::string()))) position = i + 1;
+    const std::string wantStatus =
+        files.size() == 1 ? std::string(photo_text::kDone) : photo_text::doneOfSeveral(position, files.size());
+    check(status == wantStatus, "status after the drop: " + wantStatus, "\"" + status + "\"");
+
+    // The reader's JSON members for each field, in the window's order.
+    const std::vector<std::string> members{"model",      "serial_number", "firmware_version", "shutter_count",
+                                           "owner_name", "artist_name",   "copyright"};
+    const auto texts = fieldTexts(main);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto& value = photo[members[i]];
+        const std::string want = value.is_string() ? value.get<std::string>() : value.is_number() ? value.dump() : "";
+        check(texts[i] == want, std::string(fieldName(kFieldLabels[i].field)) + " (" + members[i] + ")",
+              "shows \"" + texts[i] + "\", the reader printed \"" + want + "\"");
+    }
+    std::string origin = std::string(photo_text::kFromPhoto) + baseName(photo.value("file", std::string()));
+    if (photo["date_taken"].is_string()) {
+        std::string date = photo["date_taken"].get<std::string>();
+        if (const auto t = date.find('T'); t != std::string::npos) date[t] = ' ';
+        origin += std::string(photo_text::kTaken) + date;
+    }
+    tooltip(origin);
+    check(IsWindowEnabled(component(main, "Button1")) != FALSE, "Connect usable after the drop");
+    return failures;
+}
+
+int refused(const std::string& fieldsFile) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    std::ifstream in(fieldsFile);
+    const auto before = nlohmann::json::parse(in, nullptr, false);
+    const std::string status = statusAfterDrop(main);
+    check(status.rfind(photo_text::kErrorPrefix, 0) == 0 && status.size() > photo_text::kErrorPrefix.size(),
+          "the status gives the reason", "\"" + status + "\"");
+    check(before.is_array() && nlohmann::json(fieldTexts(main)) == before, "the fields keep what they showed");
+    check(IsWindowEnabled(component(main, "Button1")) != FALSE, "Connect usable after the drop");
+    return failures;
+}
+
 int about() {
     HWND main = requireForm();
     if (!main) return failures;
@@ -552,6 +668,10 @@ int main(int argc, char** argv) {
     if (command == "styleless") return styleless(arg);
     if (command == "close") return close();
     if (command == "dpi") return dpi(std::atoi(arg.c_str()));
+    if (command == "tooltip") return tooltip(arg);
+    if (command == "before-drop") return beforeDrop(arg);
+    if (command == "dropped" && argc > 3) return dropped(arg, std::vector<std::string>(argv + 3, argv + argc));
+    if (command == "refused") return refused(arg);
     if (command == "rect") {
         HWND main = form();
         if (!main) return 1;
@@ -560,6 +680,7 @@ int main(int argc, char** argv) {
         std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
         return 0;
     }
-    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|rect|close [ARG]\n");
+    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|tooltip|before-drop|dropped|refused|rect|close "
+                         "[ARG...]\n");
     return 2;
 }

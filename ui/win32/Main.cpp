@@ -10,7 +10,7 @@
 
 #include "ComponentIds.h"
 #include "ResourceIds.h"
-#include "camera/ConnectSequence.h"
+#include "camera/FieldTable.h"
 #include "camera/PlatformBackend.h"
 #include "ui/AboutMessage.h"
 #include "ui/CountTooltip.h"
@@ -87,6 +87,15 @@ void registerClasses() {
     if (!registered) throw std::runtime_error("The window classes could not be registered");
 }
 
+// A path as the system gave it, in UTF-8 for the reader.
+std::string toUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
 int screenDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -118,6 +127,8 @@ TForm1::TForm1() {
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::formProc));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
     createComponents();
+    // Files dropped anywhere on the window come as WM_DROPFILES.
+    DragAcceptFiles(handle_, TRUE);
 }
 
 TForm1::~TForm1() {
@@ -170,7 +181,7 @@ void TForm1::createCountTooltip() {
 }
 
 void TForm1::showCountTooltip() {
-    std::wstring text = vcl::widen(countTooltip({}, readingWear_.sentence()));
+    std::wstring text = vcl::widen(countTooltip(countOrigin_, readingWear_.sentence()));
     HWND count = component("Edit4");
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -282,6 +293,9 @@ LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
         if (vcl::Screen::applyCursor()) return TRUE;
         break;
+    case WM_DROPFILES:
+        dropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_SIZE:
         // The status bar keeps itself docked along the bottom edge.
         SendMessageW(component("StatusBar1"), WM_SIZE, 0, 0);
@@ -391,7 +405,33 @@ void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
     readingWear_.start();
-    runConnectSequence(*backend, *this);
+    readings_.connect(*backend);
+}
+
+// The paths go to the reading in the order the drop lists them; the drop's memory is
+// given back whatever the reading does.
+void TForm1::dropFiles(HDROP drop) {
+    std::vector<std::string> paths;
+    try {
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+            std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+            const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
+            path.resize(copied);
+            if (!path.empty()) paths.push_back(toUtf8(path));
+        }
+    } catch (...) {
+        DragFinish(drop);
+        throw;
+    }
+    DragFinish(drop);
+    readings_.dropFiles(paths);
+}
+
+void TForm1::setCountOrigin(std::string_view text) {
+    countOrigin_.assign(text);
+    showCountTooltip();
 }
 
 void TForm1::Button2Click() { vcl::showMessage(aboutMessage()); }

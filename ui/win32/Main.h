@@ -6,16 +6,18 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
-#include "camera/ConnectView.h"
 #include "ui/FormDescription.h"
 #include "ui/ReadingWear.h"
+#include "ui/WindowReadings.h"
+#include "ui/WindowView.h"
 #include "vcl/Application.h"
 
 namespace frametick::ui::win32 {
 
-class TForm1 final : public vcl::Form, public ConnectView {
+class TForm1 final : public vcl::Form, public WindowView {
 public:
     TForm1();
     ~TForm1() override;
@@ -31,6 +33,7 @@ public:
     void setStatus(std::string_view text) override;
     void setField(Field field, std::string_view text) override;
     void setConnectEnabled(bool enabled) override;
+    void setCountOrigin(std::string_view text) override;
 
     HWND component(std::string_view name) const;
 
@@ -42,6 +45,7 @@ private:
     LRESULT onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lParam);
 
     void createComponents();
+    void dropFiles(HDROP drop);
     HWND createComponent(const Component& component, HWND parent);
     int scale(int designed) const;
     HFONT fontFor(const Component& component) const;
@@ -56,6 +60,8 @@ private:
     bool linkTracked_ = false;
     HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
     ReadingWear readingWear_;
+    std::string countOrigin_;
+    WindowReadings readings_{*this};
 };
 
 }  // namespace frametick::ui::win32
