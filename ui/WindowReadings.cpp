@@ -9,20 +9,22 @@
 namespace frametick::ui {
 namespace {
 
-// Passes a camera reading on to the window, and marks the count it writes as the
-// camera's.
+// Passes a camera reading on to the window, marks the count it writes as the
+// camera's, and says the wear once the reading has given the name and the count.
 class CameraReadingView final : public ConnectView {
 public:
-    explicit CameraReadingView(WindowView& window) : window_(window) {}
+    CameraReadingView(WindowView& window, ReadingWear& wear) : window_(window), wear_(wear) {}
     void setStatus(std::string_view text) override { window_.setStatus(text); }
     void setField(Field field, std::string_view text) override {
         window_.setField(field, text);
         if (field == kShutterCountField) window_.setCountOrigin(photo_text::kFromCamera);
+        if (wear_.take(field, text)) window_.setCountWear(wear_.sentence());
     }
     void setConnectEnabled(bool enabled) override { window_.setConnectEnabled(enabled); }
 
 private:
     WindowView& window_;
+    ReadingWear& wear_;
 };
 
 }  // namespace
@@ -31,9 +33,12 @@ void WindowReadings::connect(CameraBackend& backend) {
     if (showingPhoto_) {
         for (const auto& row : kFieldLabels) view_.setField(row.field, {});
         view_.setCountOrigin({});
+        view_.setCountWear({});
+        wear_ = ReadingWear();
         showingPhoto_ = false;
     }
-    CameraReadingView camera(view_);
+    wear_.start();
+    CameraReadingView camera(view_, wear_);
     runConnectSequence(backend, camera);
 }
 
@@ -61,6 +66,7 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
 
 #include "camera/AnsiText.h"
 #include "photo/PhotoReading.h"
+#include "wear/Wear.h"
 
 namespace frametick::ui {
 namespace {
@@ -147,6 +153,7 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     }};
     for (const auto& [field, text] : values) view_.setField(field, text);
     view_.setCountOrigin(countOrigin(found->path, r));
+    view_.setCountWear(wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount, r.mechanicalShutterCount)));
     showingPhoto_ = true;
     view_.setStatus(paths.size() == 1 ? std::string(photo_text::kDone)
                                       : photo_text::doneOfSeveral(found->position, paths.size()));

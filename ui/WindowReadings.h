@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camera/CameraBackend.h"
+#include "ui/ReadingWear.h"
 #include "ui/WindowView.h"
 
 namespace frametick::ui {
@@ -28,6 +29,7 @@ public:
 private:
     WindowView& view_;
     bool showingPhoto_ = false;
+    ReadingWear wear_;  // of the camera readings
 };
 
 }  // namespace frametick::ui

@@ -5,7 +5,6 @@
 
 #include "WearReport.h"
 #include "camera/FieldTable.h"
-#include "wear/ModelMatch.h"
 
 namespace frametick::app {
 namespace {
@@ -120,8 +119,7 @@ std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading) {
 }
 
 wear::Wear photoWear(const photo::PhotoReading& reading) {
-    const auto count = reading.mechanicalShutterCount ? reading.mechanicalShutterCount : reading.shutterCount;
-    return wear::wearOf(wear::findRatedLife(reading.make, reading.model), count);
+    return wear::wearOfPhoto(reading.make, reading.model, reading.shutterCount, reading.mechanicalShutterCount);
 }
 
 std::string printable(std::string_view text) {

@@ -38,6 +38,9 @@ const QString kNikon = QStringLiteral("exiv2-nikon-d70.jpg");
 const QString kNikonD850 = QStringLiteral("_DSC8437.exv");  // serial, artist and copyright too
 const QString kSony = QStringLiteral("exiv2-pr906.exv");
 const QString kPentax = QStringLiteral("exiv2-bug884a.jpg");
+// A Nikon body on the maker's list of rated shutter lives; of the three above, only the
+// Sony is listed.
+const QString kListedNikon = QStringLiteral("Stonehenge.exv");
 
 QString q(std::string_view text) { return ui::qt::fromAnsi(text); }
 QString fixture(const QString& name) { return kFixtures + '/' + name; }
@@ -295,6 +298,58 @@ private slots:
         QCOMPARE(w.status(), q(photo_text::kDone));
         QVERIFY2(countOrigin(w.form).startsWith(QStringLiteral("from the photo Fr\u00FCh ??.jpg, taken ")),
                  qPrintable(countOrigin(w.form)));
+    }
+
+    // The tooltip's wear sentence, after the origin: a listed body's count against its
+    // rating (the mechanical count where the photo keeps one apart), nothing for a body
+    // not listed; and a camera reading around a photo claims only what it read itself.
+    void tooltipSaysTheWear_data() {
+        QTest::addColumn<QStringList>("steps");  // photo file names and scenarios, in order
+        QTest::addColumn<QString>("photo");      // the photo whose wear shows; empty for none
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("Nikon on the maker's list") << QStringList{kListedNikon} << kListedNikon << 100000 << "maker";
+        QTest::newRow("Sony") << QStringList{kSony} << kSony << 200000 << "press-quoting-maker";
+        QTest::newRow("Nikon not listed") << QStringList{kNikon} << QString() << 0 << QString();
+        QTest::newRow("Pentax not listed") << QStringList{kPentax} << QString() << 0 << QString();
+        QTest::newRow("listed camera, then a photo not listed")
+            << QStringList{"worn-body.json", kNikon} << QString() << 0 << QString();
+        QTest::newRow("listed camera, then a listed photo")
+            << QStringList{"worn-body.json", kListedNikon} << kListedNikon << 100000 << "maker";
+        QTest::newRow("listed photo, then a camera not listed")
+            << QStringList{kListedNikon, "no-owner-artist-copyright.json"} << QString() << 0 << QString();
+        QTest::newRow("listed photo, then no camera") << QStringList{kListedNikon, "no-camera.json"} << QString() << 0
+                                                      << QString();
+    }
+    void tooltipSaysTheWear() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, photo);
+        QFETCH(int, rating);
+        QFETCH(QString, source);
+        ShownWindow w;
+        for (const auto& step : steps) {
+            if (step.endsWith(QLatin1String(".json")))
+                w.connectWith(step);
+            else
+                QVERIFY(w.drop({fixture(step)}));
+        }
+        const QStringList lines = edit(w.form, kShutterCountField)->toolTip().split('\n');
+        const QStringList wear = lines.filter(QRegularExpression(QStringLiteral("^Wear:")));
+        if (photo.isEmpty()) {
+            QCOMPARE(wear, QStringList());
+            return;
+        }
+        const auto reading = read(fixture(photo));
+        const auto count = reading.mechanicalShutterCount ? reading.mechanicalShutterCount : reading.shutterCount;
+        QVERIFY(count.has_value());
+        QString rated = QString::number(rating);
+        rated.insert(rated.size() - 3, QLatin1Char(','));
+        const QString expected = QStringLiteral("Wear: %1% of %2 rated (source: %3)")
+                                     .arg(QString::number(static_cast<double>(*count) * 100.0 / rating, 'f', 1), rated, source);
+        QCOMPARE(wear, QStringList{expected});
+        // It follows the origin sentence.
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.front().startsWith(q(photo_text::kFromPhoto) + photo));
     }
 
     // Only local files are taken: a dragged text is refused and changes nothing.

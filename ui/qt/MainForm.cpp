@@ -192,13 +192,12 @@ void TForm1::setField(Field field, std::string_view text) {
     edit->setText(fromAnsi(text));
     // A text longer than the field shows its beginning.
     edit->setCursorPosition(0);
-    if (readingWear_.take(field, text)) showCountTooltip();
 }
 
 // The count field's tooltip, in this one place.
 void TForm1::showCountTooltip() {
     fields_.at(static_cast<std::size_t>(kShutterCountField))
-        ->setToolTip(fromAnsi(ui::countTooltip(countOrigin_, readingWear_.sentence())));
+        ->setToolTip(fromAnsi(ui::countTooltip(countOrigin_, countWear_)));
 }
 
 void TForm1::setConnectEnabled(bool enabled) {
@@ -208,6 +207,11 @@ void TForm1::setConnectEnabled(bool enabled) {
 
 void TForm1::setCountOrigin(std::string_view text) {
     countOrigin_.assign(text);
+    showCountTooltip();
+}
+
+void TForm1::setCountWear(std::string_view text) {
+    countWear_.assign(text);
     showCountTooltip();
 }
 
@@ -222,10 +226,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     readings_.dropFiles(paths);
 }
 
-void TForm1::Button1Click() {
-    readingWear_.start();
-    readings_.connect(backend_);
-}
+void TForm1::Button1Click() { readings_.connect(backend_); }
 
 void TForm1::Button2Click() { showMessage(fromAnsi(ui::aboutMessage())); }
 

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "camera/CameraBackend.h"
-#include "ui/ReadingWear.h"
 #include "ui/WindowReadings.h"
 #include "ui/WindowView.h"
 
@@ -34,6 +33,7 @@ public:
     void setField(Field field, std::string_view text) override;
     void setConnectEnabled(bool enabled) override;
     void setCountOrigin(std::string_view text) override;
+    void setCountWear(std::string_view text) override;
 
 public slots:
     void Button1Click();
@@ -58,9 +58,9 @@ private:
     std::array<QLineEdit*, kFieldCount> fields_{};
     QLabel* statusPanel_ = nullptr;
     QPushButton* connectButton_ = nullptr;
-    ReadingWear readingWear_;
     WindowReadings readings_{*this};
     std::string countOrigin_;
+    std::string countWear_;
 };
 
 }  // namespace frametick::ui::qt

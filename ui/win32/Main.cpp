@@ -181,7 +181,7 @@ void TForm1::createCountTooltip() {
 }
 
 void TForm1::showCountTooltip() {
-    std::wstring text = vcl::widen(countTooltip(countOrigin_, readingWear_.sentence()));
+    std::wstring text = vcl::widen(countTooltip(countOrigin_, countWear_));
     HWND count = component("Edit4");
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -404,7 +404,6 @@ LRESULT TForm1::onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lPa
 void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
-    readingWear_.start();
     readings_.connect(*backend);
 }
 
@@ -434,6 +433,11 @@ void TForm1::setCountOrigin(std::string_view text) {
     showCountTooltip();
 }
 
+void TForm1::setCountWear(std::string_view text) {
+    countWear_.assign(text);
+    showCountTooltip();
+}
+
 void TForm1::Button2Click() { vcl::showMessage(aboutMessage()); }
 
 void TForm1::Label10MouseUp() {
@@ -456,7 +460,6 @@ void TForm1::setStatus(std::string_view text) {
 void TForm1::setField(Field field, std::string_view text) {
     for (const auto& c : kComponents)
         if (c.field == field) SetWindowTextW(component(c.name), vcl::widen(text).c_str());
-    if (readingWear_.take(field, text)) showCountTooltip();
 }
 
 void TForm1::setConnectEnabled(bool enabled) { EnableWindow(component("Button1"), enabled ? TRUE : FALSE); }

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "ui/FormDescription.h"
-#include "ui/ReadingWear.h"
 #include "ui/WindowReadings.h"
 #include "ui/WindowView.h"
 #include "vcl/Application.h"
@@ -34,6 +33,7 @@ public:
     void setField(Field field, std::string_view text) override;
     void setConnectEnabled(bool enabled) override;
     void setCountOrigin(std::string_view text) override;
+    void setCountWear(std::string_view text) override;
 
     HWND component(std::string_view name) const;
 
@@ -59,8 +59,8 @@ private:
     std::array<HWND, kComponents.size()> windows_{};
     bool linkTracked_ = false;
     HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
-    ReadingWear readingWear_;
     std::string countOrigin_;
+    std::string countWear_;
     WindowReadings readings_{*this};
 };
 
