@@ -122,7 +122,7 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
         if (isFolder(paths[i])) {
             reason = photo_text::kFolder;
         } else {
-            photo::PhotoReading reading = photo::readPhoto(paths[i]);
+            photo::PhotoReading reading = photo::readPhoto(openableName_ ? openableName_(paths[i]) : paths[i]);
             if (reading.shutterCount) {
                 found = Found{paths[i], std::move(reading), i + 1};
                 break;
