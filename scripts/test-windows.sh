@@ -358,7 +358,7 @@ PY
   }
   photo_json() { "$native_cli" --photo "$fixtures/$1" --json >"$run/photo.json" 2>/dev/null; }
 
-  FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
+  export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
   "$native_cli" --virtual-camera=tests/scenarios/good.json --json >"$run/expected.json" 2>/dev/null
   drive start "$(winpath "$run/frametick.exe")"
   drive connect "$(winpath "$run/expected.json")"
