@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
 #include "ui/AboutMessage.h"
 #include "ui/AppTexts.h"
@@ -438,7 +439,9 @@ int dropped(const std::string& photoFile, const std::vector<std::string>& files)
         check(texts[i] == want, std::string(fieldName(kFieldLabels[i].field)) + " (" + members[i] + ")",
               "shows \"" + texts[i] + "\", the reader printed \"" + want + "\"");
     }
-    std::string origin = std::string(photo_text::kFromPhoto) + baseName(photo.value("file", std::string()));
+    // The name as the window shows it: in its 8-bit text, '?' for what that lacks.
+    const std::string shownName = ansiToUtf8(utf8ToAnsiReplacing(baseName(photo.value("file", std::string()))));
+    std::string origin = std::string(photo_text::kFromPhoto) + shownName;
     if (photo["date_taken"].is_string()) {
         std::string date = photo["date_taken"].get<std::string>();
         if (const auto t = date.find('T'); t != std::string::npos) date[t] = ' ';
