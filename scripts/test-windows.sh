@@ -180,6 +180,115 @@ window_checks() {
   drive connect "$(winpath "$run/expected2.json")"
   drive close
 
+  # --- photos ------------------------------------------------------------------------
+  # The photo reader on Windows: frametick-cli.exe --photo agrees with the native reader
+  # on every fixture that has a count, and photos dropped on the window fill it. The
+  # drops come as a Linux file manager makes them (XDND, tests/xdnd), which Wine turns
+  # into WM_DROPFILES for the window.
+  step "photos ($arch)"
+  fixtures=$root/build/exiv2-source/test/data
+  xdnd=${FRAMETICK_XDND:-$root/build/native/tests/xdnd/frametick-xdnd-drop}
+  window_title="Frametick v1.0b For Canon EOS DSLR - FREE"
+  nikon=exiv2-nikon-d70.jpg sony=exiv2-pr906.exv pentax=exiv2-bug884a.jpg nikon_d850=_DSC8437.exv
+  photos=$run/photos
+  rm -rf "$photos" && mkdir -p "$photos"
+  if [ ! -d "$fixtures" ] || ! "$native_cli" --photo "$fixtures/$nikon" --json >/dev/null 2>&1; then
+    fail "$arch: the native reader reads no photo from $fixtures (build/native with libexiv2, scripts/fetch-photo-fixtures.sh)"
+  else
+    # The fixtures the native reader finds a count in, side by side in one folder.
+    "$native_cli" --photo "$fixtures" --json 2>/dev/null | python3 -c '
+import json, shutil, sys
+for line in sys.stdin:
+    photo = json.loads(line)
+    if photo["shutter_count"] is not None:
+        shutil.copy(photo["file"], sys.argv[1])' "$photos"
+    "$native_cli" --photo "$photos" --json >"$run/photos-native.jsonl" 2>/dev/null
+    (cd "$run" && timeout 300 "$wine" frametick-cli.exe --photo "$(winpath "$photos")" --json \
+       >"$run/photos-windows.jsonl" 2>"$run/photos-windows.err"); windows_status=$?
+    [ "$windows_status" -eq 0 ] && pass "$arch: frametick-cli.exe --photo exits 0" \
+      || fail "$arch: frametick-cli.exe --photo exits $windows_status: $(head -c 300 "$run/photos-windows.err")"
+    # Each photo's JSON, its file named by its base name, the same from both.
+    python3 - "$run/photos-native.jsonl" "$run/photos-windows.jsonl" >"$run/photos-compare.out" <<'PY'
+import json, ntpath, posixpath, sys
+def load(path, split):
+    photos = {}
+    for line in open(path, encoding="utf-8", newline=""):
+        line = line.rstrip("\r\n")
+        if line:
+            photo = json.loads(line)
+            photo["file"] = split(photo["file"])
+            photos[photo["file"]] = photo
+    return photos
+native = load(sys.argv[1], posixpath.basename)
+windows = load(sys.argv[2], ntpath.basename)
+for name in sorted(native):
+    if windows.get(name) == native[name]:
+        print("PASS frametick-cli.exe --photo --json equals the native reader: %s (%s)" % (name, native[name]["shutter_count"]))
+    else:
+        print("FAIL frametick-cli.exe --photo --json differs on %s: native %s, windows %s"
+              % (name, json.dumps(native[name]), json.dumps(windows.get(name))))
+if not native:
+    print("FAIL no fixture with a count")
+PY
+    sed -i -E "s/^(PASS|FAIL) /\\1 $arch: /" "$run/photos-compare.out"
+    cat "$run/photos-compare.out"
+    passed=$((passed + $(grep -c '^PASS' "$run/photos-compare.out")))
+    failed=$((failed + $(grep -c '^FAIL' "$run/photos-compare.out")))
+
+    # The window: photos dropped after a camera reading, files without a count, several
+    # files at once, and Connect again after a photo.
+    head -c 200 "$fixtures/$nikon" >"$run/truncated.jpg"
+    printf 'not a photo\n' >"$run/notes.txt"
+    mkdir -p "$run/folder"
+    drop() {  # files...: keeps the fields, empties the status and drops the files
+      drive before-drop "$(winpath "$run/fields.json")"
+      if "$xdnd" "$window_title" "$@" >"$run/xdnd.out" 2>&1; then pass "$arch: dropped $*"; else fail "$arch: drop $*: $(cat "$run/xdnd.out")"; fi
+    }
+    photo_json() { "$native_cli" --photo "$fixtures/$1" --json >"$run/photo.json" 2>/dev/null; }
+
+    export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
+    "$native_cli" --virtual-camera=tests/scenarios/good.json --json >"$run/expected.json" 2>/dev/null
+    drive start "$(winpath "$run/frametick.exe")"
+    drive connect "$(winpath "$run/expected.json")"
+    drive tooltip "from the camera over USB"
+    for photo in "$nikon" "$sony" "$pentax" "$nikon_d850"; do
+      photo_json "$photo"
+      drop "$fixtures/$photo"
+      drive dropped "$(winpath "$run/photo.json")" "$photo"
+    done
+    # The window after a photo (the last, with most of its texts), for the README: the
+    # i686 release's.
+    if [ "$arch" = i686 ]; then
+      (cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
+      geometry=$(tr -d '\r' <"$run/rect.out")
+      if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows-photo.png; then
+        pass "$arch: screenshot docs/screenshots/windows-photo.png ($geometry)"
+      else
+        fail "$arch: screenshot after a photo"
+      fi
+    fi
+
+    # Names outside ASCII: one in the ANSI code page, one partly outside it.
+    for name in "Café Müller.exv" "写真 Früh.exv"; do
+      cp "$fixtures/$nikon_d850" "$run/$name"
+      "$native_cli" --photo "$run/$name" --json >"$run/photo.json" 2>/dev/null
+      drop "$run/$name"
+      drive dropped "$(winpath "$run/photo.json")" "$name"
+    done
+    for refused in "$run/truncated.jpg" "$run/notes.txt" "$run/folder"; do
+      drop "$refused"
+      drive refused "$(winpath "$run/fields.json")"
+    done
+    photo_json "$pentax"
+    drop "$run/notes.txt" "$run/truncated.jpg" "$fixtures/$pentax" "$fixtures/$nikon"
+    drive dropped "$(winpath "$run/photo.json")" notes.txt truncated.jpg "$pentax" "$nikon"
+
+    # Connect after a photo: the camera's values, the camera named in the tooltip.
+    drive connect "$(winpath "$run/expected.json")"
+    drive tooltip "from the camera over USB"
+    drive close
+  fi
+
   # The layout at 144 dpi.
   set_dpi 144
   drive start "$(winpath "$run/frametick.exe")"

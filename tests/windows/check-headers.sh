@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what a Windows build's programs carry, from their headers alone:
 #   check-headers.sh OBJDUMP PE32|PE32+ imports EXE GUI|CUI   imports EDSDK.DLL by ordinal
-#                                                            only, no mingw runtime DLL,
+#                                                            only, no DLL but Windows' own,
 #                                                            the right subsystem
 #   check-headers.sh OBJDUMP PE32|PE32+ resources EXE         style, icon, version record,
 #                                                            manifest
@@ -10,6 +10,7 @@
 set -uo pipefail
 objdump=$1 magic=$2 what=$3 exe=$4 subsystem=${5:-}
 ordinals="1 2 4 5 6 8 9 12 14 15"
+windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll edsdk.dll "
 name="$(basename "$exe") ($magic)"
 
 failed=0
@@ -32,6 +33,13 @@ case "$what" in
     check $? "$name imports EDSDK.DLL by ordinal only: '$got'${by_name:+, by name: $by_name}"
     ! grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$headers"
     check $? "$name carries its runtime"
+    # Nothing needs to lie beside the program but the vendor's EDSDK.DLL: every other
+    # DLL it imports comes with Windows (the photo reader's libexiv2 and zlib are linked in).
+    dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | sort -u | xargs)
+    foreign=
+    for dll in $dlls; do [[ "$windows_dlls" == *" $dll "* ]] || foreign="$foreign $dll"; done
+    [ -n "$dlls" ] && [ -z "$foreign" ]
+    check $? "$name needs no DLL beside it but EDSDK.DLL: $dlls${foreign:+ (not from Windows:$foreign)}"
     grep -q "Magic.*($magic)\$" <<<"$headers" &&
       [ "$(awk '$1 == "Subsystem" {print $3, $4}' <<<"$headers")" = "(Windows $subsystem)" ]
     check $? "$name is a $magic Windows $subsystem program"
