@@ -31,6 +31,11 @@ count_plain() {
 
 step() { echo; echo "==> $*"; }
 
+# Real camera files for the photo tests, from Debian's exiv2 source package; both
+# builds below compare the photo reader with ExifTool on them.
+step "photo fixtures"
+bash scripts/fetch-photo-fixtures.sh || { echo "photo fixtures not fetched"; failed=$((failed + 1)); }
+
 step "native build"
 if cmake --preset native && cmake --build --preset native -j2; then
   step "native tests"

@@ -1,0 +1,194 @@
+// Reads a photo's metadata through libexiv2 and its count through our decoders.
+
+#include <exiv2/exiv2.hpp>
+
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <limits>
+#include <new>
+
+#include "photo/CountDispatch.h"
+#include "photo/ExifFields.h"
+#include "photo/MakerNoteDirectory.h"
+#include "photo/PhotoReading.h"
+
+namespace frametick::photo {
+namespace {
+
+// libexiv2 writes its warnings to stderr unless told otherwise; a reader of photos
+// must never write to the user's terminal, so its messages go nowhere.
+void silenceLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::LogMsg::setHandler(nullptr);
+        Exiv2::enableBMFF(true);  // HEIF: off unless asked for
+    });
+}
+
+std::string joinSources(const DecodedCounts& counts) {
+    std::string source = counts.total ? counts.total->source : std::string{};
+    if (counts.mechanical && counts.mechanical->source != source)
+        source += (source.empty() ? "" : " and ") + counts.mechanical->source;
+    return source;
+}
+
+// The maker note's bytes as the file holds them: EXIF's MakerNote tag, or, in Pentax
+// DNG and PEF files, the DNGPrivateData tag that libexiv2 reads as the maker note.
+Exiv2::ExifData::const_iterator makerNoteData(const Exiv2::ExifData& exif) {
+    const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+    if (note != exif.end() && note->size() > 0) return note;
+    const auto priv = exif.findKey(Exiv2::ExifKey("Exif.Image.DNGPrivateData"));
+    const bool parsed = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")) != exif.end();
+    return priv != exif.end() && priv->size() > 0 && parsed ? priv : exif.end();
+}
+
+std::string hexTag(std::uint16_t tag) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(tag >> shift) & 0xf];
+    return text;
+}
+
+void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
+    const auto noteData = makerNoteData(exif);
+    if (noteData == exif.end()) {
+        reading.note = "The photo has no maker note, so it tells no shutter count.";
+        return;
+    }
+    const MakerDecoder decoder = decoderFor(reading.make);
+    if (!decoder.decode) {
+        const std::string maker = decoder.maker.empty() ? reading.make : std::string(decoder.maker);
+        reading.note = decoder.maker.empty()
+                           ? "Frametick reads no shutter count from " + (maker.empty() ? "this maker" : maker) +
+                                 "'s photos."
+                           : "Frametick cannot decode " + maker + " maker notes yet.";
+        return;
+    }
+
+    std::vector<std::uint8_t> bytes(noteData->size());
+    noteData->copy(bytes.data(), Exiv2::invalidByteOrder);  // undefined bytes: copied as held
+    if (!decoder.accepts(bytes)) {
+        reading.note = "The maker note is not in " + std::string(decoder.maker) + "'s format, so it tells no shutter count.";
+        return;
+    }
+
+    std::uint64_t offset = 0;
+    if (const auto at = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")); at != exif.end() && at->count() > 0)
+        offset = static_cast<std::uint64_t>(at->toLong());
+    std::optional<bool> littleEndian;
+    if (const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder")); order != exif.end()) {
+        const std::string name = order->toString();
+        if (name == "II" || name == "MM") littleEndian = name == "II";
+    }
+
+    MakerNoteEntries entries = readMakerNoteEntries(bytes, offset, littleEndian);
+    const std::vector<std::uint16_t> ambiguous = entries.ambiguous;
+    if (!entries.failure.empty()) {
+        reading.note = entries.failure;
+        return;
+    }
+    const MakerNote note{reading.make, reading.model, entries.littleEndian, std::move(entries.tags)};
+    const DecodedCounts counts = decoder.decode(note);
+    if (counts.total) {
+        reading.shutterCount = counts.total->value;
+        if (counts.total->kind == CountKind::MechanicalOnly) reading.mechanicalShutterCount = counts.total->value;
+    }
+    if (counts.mechanical) reading.mechanicalShutterCount = counts.mechanical->value;
+    if (counts.total || counts.mechanical) {
+        reading.countSource = joinSources(counts);
+        return;
+    }
+    if (!ambiguous.empty()) {
+        reading.note = "The maker note holds its tag " + hexTag(ambiguous.front()) +
+                       " twice with different values, so no count read from it can be trusted.";
+        return;
+    }
+    reading.note = !counts.failure.empty()
+                       ? counts.failure
+                       : "The " + std::string(decoder.maker) + " maker note of this model holds no shutter count.";
+}
+
+void readImage(Exiv2::Image& image, PhotoReading& reading) {
+    image.readMetadata();
+    const Exiv2::ExifData& exif = image.exifData();
+    if (exif.empty()) {
+        reading.note = "The image holds no EXIF metadata, so it tells no shutter count.";
+        return;
+    }
+    fillFields(exif, reading);
+    readCounts(exif, reading);
+}
+
+std::string firstLetterLower(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+PhotoReading failedReading(const std::string& name) {
+    PhotoReading reading;
+    reading.file = name;
+    return reading;
+}
+
+constexpr char kNotAPhoto[] = "The file is not a photo: its format is not one Frametick reads.";
+
+// Runs one reading; whatever libexiv2 throws becomes the reading's note.
+template <typename Open>
+PhotoReading guarded(const std::string& name, Open open) {
+    silenceLibrary();
+    PhotoReading reading = failedReading(name);
+    bool opened = false;
+    try {
+        Exiv2::Image::AutoPtr image = open();
+        opened = image.get() != nullptr;
+        if (!opened) {
+            reading.note = kNotAPhoto;
+            return reading;
+        }
+        readImage(*image, reading);
+    } catch (const Exiv2::AnyError& error) {
+        reading = failedReading(name);
+        const int code = error.code();
+        if (code == Exiv2::kerDataSourceOpenFailed || code == Exiv2::kerFileOpenFailed)
+            reading.note = "The file cannot be opened.";
+        else if (!opened)  // the format checks gave up on the bytes (some throw on short files)
+            reading.note = kNotAPhoto;
+        else
+            reading.note = "The photo's metadata cannot be read: " + firstLetterLower(error.what()) + ".";
+    } catch (const std::bad_alloc&) {
+        reading = failedReading(name);
+        reading.note = "The photo's metadata cannot be read: it asks for more memory than there is.";
+    } catch (const std::exception& error) {
+        reading = failedReading(name);
+        reading.note = "The photo's metadata cannot be read: " + firstLetterLower(error.what()) + ".";
+    } catch (...) {
+        reading = failedReading(name);
+        reading.note = "The photo's metadata cannot be read.";
+    }
+    return reading;
+}
+
+}  // namespace
+
+PhotoReading readPhoto(const std::string& path) {
+    // Through a file reader of our choosing: given a path, libexiv2 would also fetch
+    // http, https and ftp addresses, read standard input for "-" and decode data: URIs.
+    return guarded(path, [&] {
+        Exiv2::BasicIo::AutoPtr file(new Exiv2::FileIo(path));
+        return Exiv2::ImageFactory::open(std::move(file));
+    });
+}
+
+PhotoReading readPhotoData(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    return guarded(name, [&] {
+        if (data == nullptr || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<long>::max()))
+            return Exiv2::Image::AutoPtr();
+        return Exiv2::ImageFactory::open(data, static_cast<long>(size));
+    });
+}
+
+}  // namespace frametick::photo
