@@ -113,7 +113,10 @@ MakerNoteEntries readMakerNoteEntries(std::span<const std::uint8_t> note, std::u
         const auto field = bytes.u32(entry + 8);
         if (!tag || !type || !items || !field) break;  // the directory is cut short: keep what came before
         const std::size_t unit = typeSize(*type);
-        if (unit == 0) continue;
+        if (unit == 0) {
+            if (i == 0) out.firstEntryInvalid = true;
+            continue;
+        }
         const std::uint64_t size = static_cast<std::uint64_t>(unit) * *items;
         std::int64_t start = static_cast<std::int64_t>(entry + 8);
         if (size > kInlineBytes) start = base + static_cast<std::int64_t>(*field);

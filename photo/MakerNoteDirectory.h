@@ -25,6 +25,9 @@ struct MakerNoteEntries {
     // Tags the directory holds more than once with different values: which one the
     // camera meant cannot be told, so none of them is kept.
     std::vector<std::uint16_t> ambiguous;
+    // The directory's first entry has no valid type: the mark of a directory that is
+    // not one (a damaged file, or a maker note of another layout).
+    bool firstEntryInvalid = false;
     // Empty when the directory could be read; else why not, one plain sentence.
     std::string failure;
 };

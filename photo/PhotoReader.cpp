@@ -7,6 +7,7 @@
 #include <mutex>
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include "photo/CountDispatch.h"
 #include "photo/ExifFields.h"
@@ -43,6 +44,9 @@ Exiv2::ExifData::const_iterator makerNoteData(const Exiv2::ExifData& exif) {
     const bool parsed = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")) != exif.end();
     return priv != exif.end() && priv->size() > 0 && parsed ? priv : exif.end();
 }
+
+// Sony's ILCE-7M2 (firmware 1.21) writes a maker-note directory whose first entry has no valid type.
+constexpr std::string_view kModelWithInvalidFirstEntry = "ILCE-7M2";
 
 std::string hexTag(std::uint16_t tag) {
     constexpr char kDigits[] = "0123456789abcdef";
@@ -87,6 +91,12 @@ void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
     const std::vector<std::uint16_t> ambiguous = entries.ambiguous;
     if (!entries.failure.empty()) {
         reading.note = entries.failure;
+        return;
+    }
+    // As ExifTool does, a directory whose very first entry is invalid is taken for a
+    // damaged one, except from the one body known to write such an entry.
+    if (entries.firstEntryInvalid && reading.model != kModelWithInvalidFirstEntry) {
+        reading.note = "The maker note's directory is damaged: its first entry has no valid type.";
         return;
     }
     const MakerNote note{reading.make, reading.model, entries.littleEndian, std::move(entries.tags)};

@@ -182,6 +182,23 @@ TEST(MakerNoteDirectory, AnOffsetNearTheTopOfItsRangeStaysOutside) {
     EXPECT_EQ(entries.outside, (std::vector<std::uint16_t>{0x0091}));
 }
 
+TEST(MakerNoteDirectory, AnInvalidFirstEntryIsFlaggedAndSkipped) {
+    NoteBuilder builder;
+    Bytes note = builder.build("", 0, 0, {{0x0001, 7, kShort}, {0x00a7, 4, {0x88, 0x25, 0, 0}}});
+    builder.put16(note, 2 + 2, 64002);  // the first entry's type
+    const MakerNoteEntries entries = readMakerNoteEntries(note, 0, true);
+    EXPECT_TRUE(entries.firstEntryInvalid);
+    EXPECT_FALSE(entries.tags.contains(0x0001));
+    EXPECT_EQ(entries.tags.at(0x00a7), (Bytes{0x88, 0x25, 0, 0}));
+
+    builder.put16(note, 2 + 2, 7);
+    builder.put16(note, 2 + 12 + 2, 64002);  // an invalid later entry is only skipped
+    const MakerNoteEntries later = readMakerNoteEntries(note, 0, true);
+    EXPECT_FALSE(later.firstEntryInvalid);
+    EXPECT_FALSE(later.tags.contains(0x00a7));
+    EXPECT_TRUE(later.tags.contains(0x0001));
+}
+
 TEST(MakerNoteDirectory, ATagHeldTwiceIsKeptOnlyWhenBothCopiesAgree) {
     NoteBuilder builder;
     const Bytes note = builder.build("", 0, 0,
