@@ -17,20 +17,9 @@ struct MakePrefix {
     MakerDecoder decoder;
 };
 
-#if defined(FRAMETICK_HAVE_NIKON_DECODER)
-constexpr CountDecoder kNikon = decodeNikonCounts;
-#else
-constexpr CountDecoder kNikon = nullptr;
-#endif
-#if defined(FRAMETICK_HAVE_SONY_DECODER)
-constexpr CountDecoder kSony = decodeSonyCounts;
-#else
-constexpr CountDecoder kSony = nullptr;
-#endif
-
 const MakePrefix kMakers[] = {
-    {"NIKON", {"Nikon", kNikon, {}}},
-    {"SONY", {"Sony", kSony, {}}},
+    {"NIKON", {"Nikon", decodeNikonCounts, {}}},
+    {"SONY", {"Sony", decodeSonyCounts, {}}},
     {"PENTAX", {"Pentax", decodePentaxCounts, kPentaxHeaders}},
     {"ASAHI", {"Pentax", decodePentaxCounts, kPentaxHeaders}},
     {"RICOH", {"Pentax", decodePentaxCounts, kPentaxHeaders}},

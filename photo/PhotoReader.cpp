@@ -7,8 +7,11 @@
 #include <mutex>
 #include <limits>
 #include <new>
+#include <optional>
+#include <vector>
 #include <string_view>
 
+#include "photo/AdobeMakerNote.h"
 #include "photo/CountDispatch.h"
 #include "photo/ExifFields.h"
 #include "photo/MakerNoteDirectory.h"
@@ -35,14 +38,41 @@ std::string joinSources(const DecodedCounts& counts) {
     return source;
 }
 
-// The maker note's bytes as the file holds them: EXIF's MakerNote tag, or, in Pentax
-// DNG and PEF files, the DNGPrivateData tag that libexiv2 reads as the maker note.
-Exiv2::ExifData::const_iterator makerNoteData(const Exiv2::ExifData& exif) {
-    const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
-    if (note != exif.end() && note->size() > 0) return note;
+// A maker note's bytes as the file holds them, with what its offsets count from.
+struct RawMakerNote {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t offsetInTiff = 0;
+    std::optional<bool> littleEndian;
+};
+
+std::vector<std::uint8_t> valueBytes(const Exiv2::Exifdatum& datum) {
+    std::vector<std::uint8_t> bytes(datum.size());
+    datum.copy(bytes.data(), Exiv2::invalidByteOrder);  // undefined bytes: copied as held
+    return bytes;
+}
+
+// EXIF's MakerNote tag; or, in Pentax DNG and PEF files, the DNGPrivateData tag that
+// libexiv2 reads as the maker note; or the original maker note that Adobe's DNG
+// converter keeps in DNGPrivateData.
+std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif) {
+    const auto offset = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
+    const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder"));
+    auto parsedBy = [&](std::vector<std::uint8_t> bytes) {
+        RawMakerNote note{std::move(bytes), 0, std::nullopt};
+        if (offset != exif.end() && offset->count() > 0) note.offsetInTiff = static_cast<std::uint64_t>(offset->toLong());
+        if (order != exif.end() && (order->toString() == "II" || order->toString() == "MM"))
+            note.littleEndian = order->toString() == "II";
+        return note;
+    };
+    if (const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")); note != exif.end() && note->size() > 0)
+        return parsedBy(valueBytes(*note));
     const auto priv = exif.findKey(Exiv2::ExifKey("Exif.Image.DNGPrivateData"));
-    const bool parsed = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")) != exif.end();
-    return priv != exif.end() && priv->size() > 0 && parsed ? priv : exif.end();
+    if (priv == exif.end() || priv->size() == 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes = valueBytes(*priv);
+    if (const auto kept = adobeMakerNote(bytes))
+        return RawMakerNote{{kept->bytes.begin(), kept->bytes.end()}, kept->originalOffset, kept->littleEndian};
+    if (offset != exif.end()) return parsedBy(std::move(bytes));
+    return std::nullopt;
 }
 
 // Sony's ILCE-7M2 (firmware 1.21) writes a maker-note directory whose first entry has no valid type.
@@ -56,38 +86,23 @@ std::string hexTag(std::uint16_t tag) {
 }
 
 void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
-    const auto noteData = makerNoteData(exif);
-    if (noteData == exif.end()) {
+    const std::optional<RawMakerNote> raw = findMakerNote(exif);
+    if (!raw) {
         reading.note = "The photo has no maker note, so it tells no shutter count.";
         return;
     }
     const MakerDecoder decoder = decoderFor(reading.make);
     if (!decoder.decode) {
-        const std::string maker = decoder.maker.empty() ? reading.make : std::string(decoder.maker);
-        reading.note = decoder.maker.empty()
-                           ? "Frametick reads no shutter count from " + (maker.empty() ? "this maker" : maker) +
-                                 "'s photos."
-                           : "Frametick cannot decode " + maker + " maker notes yet.";
+        reading.note = "Frametick reads no shutter count from " + (reading.make.empty() ? "this maker" : reading.make) +
+                       "'s photos.";
         return;
     }
-
-    std::vector<std::uint8_t> bytes(noteData->size());
-    noteData->copy(bytes.data(), Exiv2::invalidByteOrder);  // undefined bytes: copied as held
-    if (!decoder.accepts(bytes)) {
+    if (!decoder.accepts(raw->bytes)) {
         reading.note = "The maker note is not in " + std::string(decoder.maker) + "'s format, so it tells no shutter count.";
         return;
     }
 
-    std::uint64_t offset = 0;
-    if (const auto at = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")); at != exif.end() && at->count() > 0)
-        offset = static_cast<std::uint64_t>(at->toLong());
-    std::optional<bool> littleEndian;
-    if (const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder")); order != exif.end()) {
-        const std::string name = order->toString();
-        if (name == "II" || name == "MM") littleEndian = name == "II";
-    }
-
-    MakerNoteEntries entries = readMakerNoteEntries(bytes, offset, littleEndian);
+    MakerNoteEntries entries = readMakerNoteEntries(raw->bytes, raw->offsetInTiff, raw->littleEndian);
     const std::vector<std::uint16_t> ambiguous = entries.ambiguous;
     if (!entries.failure.empty()) {
         reading.note = entries.failure;

@@ -38,19 +38,6 @@ const IntendedDifference* intendedDifference(const std::string& relative) {
     return nullptr;
 }
 
-// Makers whose decoders are not in this build: their files are skipped, not failed.
-bool decoderMissing(std::string_view make) {
-    std::string upper(make);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-#if !defined(FRAMETICK_HAVE_NIKON_DECODER)
-    if (upper.starts_with("NIKON")) return true;
-#endif
-#if !defined(FRAMETICK_HAVE_SONY_DECODER)
-    if (upper.starts_with("SONY")) return true;
-#endif
-    return false;
-}
-
 struct Reference {
     bool loaded = false;
     std::map<fs::path, std::optional<std::uint64_t>> counts;  // by canonical path
@@ -113,7 +100,6 @@ TEST_P(ExifToolComparison, SameShutterCount) {
     const std::optional<std::uint64_t>& expected = found->second;
 
     const PhotoReading reading = readPhoto(path.string());
-    if (decoderMissing(reading.make)) GTEST_SKIP() << reading.make << " decoder not in this build";
     if (const IntendedDifference* d = intendedDifference(relative)) {
         EXPECT_NE(reading.shutterCount, expected) << "listed as differing on purpose, but equal: " << d->why;
         return;

@@ -7,29 +7,17 @@
 #include <vector>
 
 #include "photo/makernotes/MakerNote.h"
+#include "tests/photo/MakerNoteBuilder.h"
 
 namespace frametick::photo {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kDate = 0x0006;
 constexpr std::uint16_t kTime = 0x0007;
 constexpr std::uint16_t kCount = 0x005d;
 
-Bytes bigEndian(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v)};
-}
-
-// Enciphers a count the way the camera does, from the date's and time's bytes.
 Bytes encipher(std::uint32_t count, const Bytes& date, const Bytes& time) {
-    auto word = [](const Bytes& b) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | (i < b.size() ? b[i] : 0u);
-        return v;
-    };
-    return bigEndian(count ^ word(date) ^ (0xffffffffu - word(time)));
+    return encipherPentaxCount(count, date, time);
 }
 
 const Bytes kDateBytes{0x07, 0xe3, 0x03, 0x01};  // 2019-03-01

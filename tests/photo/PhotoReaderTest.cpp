@@ -13,11 +13,10 @@
 
 #include "photo/ExifFields.h"
 #include "photo/PhotoReading.h"
+#include "tests/photo/MakerNoteBuilder.h"
 
 namespace frametick::photo {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // A small JPEG made by libexiv2 itself, carrying the EXIF data `fill` sets.
 Bytes jpegWith(const std::function<void(Exiv2::ExifData&)>& fill) {
@@ -76,6 +75,37 @@ TEST(PhotoReader, MakerWithoutDecoderIsNamedInTheNote) {
     const PhotoReading reading = readBytes(jpeg);
     EXPECT_FALSE(reading.shutterCount);
     EXPECT_EQ(reading.note, "Frametick reads no shutter count from Acme's photos.");
+}
+
+// A DNG as Adobe's converter writes it from a Pentax raw file: the original maker note
+// kept in DNGPrivateData, which libexiv2 does not read.
+TEST(PhotoReader, ReadsTheMakerNoteAdobeKeptInADng) {
+    const Bytes date{0x07, 0xe3, 0x03, 0x01};
+    const Bytes time{12, 34, 56};
+    const NoteBuilder builder;
+    const std::uint32_t originalOffset = 700;
+    const Bytes note = builder.build(std::string("AOC\0II", 6), 6, originalOffset,
+                                     {{0x0006, 7, date},
+                                      {0x0007, 7, time},
+                                      {0x005d, 7, encipherPentaxCount(4242, date, time)},
+                                      {0x0229, 2, Bytes{'1', '2', '3', '4', '5', '6', '7', 0}}});
+    Bytes data{'A', 'd', 'o', 'b', 'e', 0, 'M', 'a', 'k', 'N'};
+    const auto size = static_cast<std::uint32_t>(note.size() + 6);
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(size >> shift));
+    data.insert(data.end(), {'I', 'I'});
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(originalOffset >> shift));
+    data.insert(data.end(), note.begin(), note.end());
+
+    const Bytes jpeg = jpegWith([&](Exiv2::ExifData& exif) {
+        exif["Exif.Image.Make"] = "PENTAX";
+        exif["Exif.Image.Model"] = "PENTAX K-5";
+        setUndefined(exif, "Exif.Image.DNGPrivateData", std::string(data.begin(), data.end()));
+    });
+    const PhotoReading reading = readBytes(jpeg);
+    ASSERT_TRUE(reading.shutterCount) << reading.note;
+    EXPECT_EQ(*reading.shutterCount, 4242u);
+    EXPECT_EQ(reading.countSource, "Pentax 0x005d ShutterCount");
+    EXPECT_EQ(reading.note, "");
 }
 
 struct NotAPhoto {
