@@ -358,7 +358,7 @@ PY
   }
   photo_json() { "$native_cli" --photo "$fixtures/$1" --json >"$run/photo.json" 2>/dev/null; }
 
-  FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
+  export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
   "$native_cli" --virtual-camera=tests/scenarios/good.json --json >"$run/expected.json" 2>/dev/null
   drive start "$(winpath "$run/frametick.exe")"
   drive connect "$(winpath "$run/expected.json")"
@@ -377,6 +377,13 @@ PY
     fail "screenshot after a photo"
   fi
 
+  # Names outside ASCII: one in the ANSI code page, one partly outside it.
+  for name in "Café Müller.exv" "写真 Früh.exv"; do
+    cp "$fixtures/$nikon_d850" "$run/$name"
+    "$native_cli" --photo "$run/$name" --json >"$run/photo.json" 2>/dev/null
+    drop "$run/$name"
+    drive dropped "$(winpath "$run/photo.json")" "$name"
+  done
   for refused in "$run/truncated.jpg" "$run/notes.txt" "$run/folder"; do
     drop "$refused"
     drive refused "$(winpath "$run/fields.json")"

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "QtTestSupport.h"
 #include "camera/FieldTable.h"
 #include "camera/StatusText.h"
@@ -120,6 +122,9 @@ struct NoCountFiles {
         write(QStringLiteral("junk.jpg"), QByteArray(4096, '\x5A'));
         write(QStringLiteral("notes.txt"), QByteArrayLiteral("not a photo\n"));
         QDir(dir.path()).mkdir(QStringLiteral("folder"));
+        // A pipe nobody writes to: opened, it would hold the window for ever.
+        if (::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600) != 0)
+            throw std::runtime_error("cannot make a pipe");
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -247,6 +252,7 @@ private slots:
         QTest::newRow("junk named .jpg") << QStringList{"junk.jpg"} << QString();
         QTest::newRow("missing file") << QStringList{"gone.jpg"} << QString();
         QTest::newRow("folder") << QStringList{"folder"} << q(photo_text::kErrorPrefix) + q(photo_text::kFolder);
+        QTest::newRow("pipe") << QStringList{"pipe"} << q(photo_text::kErrorPrefix) + q(photo_text::kNotAFile);
         QTest::newRow("several, none with a count")
             << QStringList{"notes.txt", "folder", "truncated.jpg"}
             << q(photo_text::kErrorPrefix) + QString::fromStdString(photo_text::noneOfSeveral(3));
