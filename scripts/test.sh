@@ -58,8 +58,6 @@ fi
 # Windows, the programs' headers, the command-line reader against the native one,
 # guarded memory reads. The i686 release needs the 32-bit wine; a machine that
 # cannot run it skips those runs, says so, and counts a failure.
-# The Windows builds compile libexiv2 from Debian's exiv2 source.
-bash scripts/fetch-photo-fixtures.sh >/dev/null || { echo "fetching the exiv2 source failed"; failed=$((failed + 1)); }
 for preset in mingw-x64 mingw-i686; do
   step "$preset build and tests under Wine"
   only=()
