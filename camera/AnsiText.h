@@ -20,4 +20,8 @@ namespace frametick {
 // character the code page lacks.
 std::optional<std::string> utf8ToAnsi(std::string_view text);
 
+// One code point from the front of `text`, which it then leaves out; nullopt for an
+// empty text or a malformed, overlong or surrogate sequence (nothing is taken then).
+std::optional<char32_t> takeUtf8(std::string_view& text);
+
 }  // namespace frametick
