@@ -13,7 +13,7 @@
 #include "camera/AnsiText.h"
 #include "camera/ConnectSequence.h"
 #include "camera/FieldTable.h"
-#include "camera/virtual/Scenario.h"
+#include "camera/PrintableText.h"
 #include "ui/RecordingView.h"
 
 namespace {
@@ -73,17 +73,17 @@ int main(int argc, char** argv) {
             std::cout << kProgram << ' ' << kVersion << '\n';
             return kCountRead;
         } else {
-            return usageError("unknown option '" + std::string(arg) + "'");
+            return usageError("unknown option '" + printable(arg) + "'");
         }
     }
 
-    std::unique_ptr<CameraBackend> backend;
-    try {
-        backend = app::makeBackend(options.backend);
-    } catch (const virtualcam::ScenarioError& e) {
-        std::cerr << kProgram << ": " << e.what() << '\n';
-        return kUsage;
+    options.backend.libraryLog = options.trace;
+    auto made = app::makeBackendReporting(options.backend);
+    if (!made.error.empty()) {
+        std::cerr << kProgram << ": " << made.error << '\n';
+        return made.usageError ? kUsage : kNoCount;
     }
+    const std::unique_ptr<CameraBackend> backend = std::move(made.backend);
     if (!backend) {
         std::cerr << kProgram << ": this platform has no camera SDK to read a real camera with; "
                   << "use --virtual-camera to read the built-in virtual camera\n";
