@@ -24,4 +24,10 @@ std::optional<std::string> utf8ToAnsi(std::string_view text);
 // empty text or a malformed, overlong or surrogate sequence (nothing is taken then).
 std::optional<char32_t> takeUtf8(std::string_view& text);
 
+// The same for texts from outside that must be shown whatever they hold (a photo's
+// metadata, file names): a character the code page lacks becomes '?', as Windows'
+// own conversion makes it, and a byte that is not part of valid UTF-8 is taken as
+// the Windows-1252 byte it is (older cameras write Latin-1).
+std::string utf8ToAnsiReplacing(std::string_view text);
+
 }  // namespace frametick

@@ -37,10 +37,13 @@ build() {  # name, configure arguments...
   fi
 }
 mkdir -p build
+# The Windows builds compile libexiv2 from Debian's exiv2 source, once per build tree.
+bash scripts/fetch-photo-fixtures.sh >/dev/null || fail "fetch the exiv2 source"
 build mingw-x64 --preset mingw-x64; x64_ok=$?
 build mingw-i686 --preset mingw-i686; i686_ok=$?
 build mingw-x64-nostyle -S . -B build/mingw-x64-nostyle -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DFRAMETICK_WITH_STYLE=OFF; nostyle_ok=$?
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DFRAMETICK_WITH_STYLE=OFF \
+  -DFRAMETICK_EXIV2_PREBUILT="$root/build/mingw-x64/exiv2"; nostyle_ok=$?
 
 # A web address with more than scheme and host is refused at configure time.
 for address in "https://frametick.example/path" "ftp://frametick.example" "frametick.example" "https://"; do

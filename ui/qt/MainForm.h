@@ -5,10 +5,12 @@
 #include <QWidget>
 #include <array>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "camera/CameraBackend.h"
-#include "camera/ConnectView.h"
+#include "ui/WindowReadings.h"
+#include "ui/WindowView.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +18,7 @@ class QPushButton;
 
 namespace frametick::ui::qt {
 
-class TForm1 : public QWidget, public ConnectView {
+class TForm1 : public QWidget, public WindowView {
     Q_OBJECT
 public:
     // The backend outlives the window.
@@ -30,6 +32,8 @@ public:
     void setStatus(std::string_view text) override;
     void setField(Field field, std::string_view text) override;
     void setConnectEnabled(bool enabled) override;
+    void setCountOrigin(std::string_view text) override;
+    void setCountWear(std::string_view text) override;
 
 public slots:
     void Button1Click();
@@ -38,16 +42,25 @@ public slots:
     void Label10MouseEnter();
     void Label10MouseLeave();
 
+protected:
+    // Files dropped on the window go to the reading; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void createComponents();
     void arrangeTabOrder();
     void connectEvents();
+    void showCountTooltip();
 
     CameraBackend& backend_;
     std::map<std::string_view, QWidget*> components_;
     std::array<QLineEdit*, kFieldCount> fields_{};
     QLabel* statusPanel_ = nullptr;
     QPushButton* connectButton_ = nullptr;
+    WindowReadings readings_{*this};
+    std::string countOrigin_;
+    std::string countWear_;
 };
 
 }  // namespace frametick::ui::qt
