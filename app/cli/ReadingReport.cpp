@@ -4,14 +4,39 @@
 
 #include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
+#include "wear/Wear.h"
 
 namespace frametick::app {
+namespace {
+
+// Wear needs the product name and the count of this one reading.
+wear::Wear wearOf(const ui::RecordingView& view) {
+    const auto& productName = view.field(Field::Edit1);
+    const auto& count = view.field(kShutterCountField);
+    return wear::wearOfReading(productName.value_or(""), count.value_or(""));
+}
+
+}  // namespace
+
+void addWear(nlohmann::ordered_json& report, const wear::Wear& wear) {
+    if (wear.rated)
+        report["rated_shutter_life"] = {{"actuations", wear.rated->actuations},
+                                        {"source_kind", std::string(wear.rated->sourceKind)},
+                                        {"source_url", std::string(wear.rated->sourceUrl)}};
+    else
+        report["rated_shutter_life"] = nullptr;
+    if (wear.tenthsOfPercent)
+        report["wear_percent"] = static_cast<double>(*wear.tenthsOfPercent) / 10.0;
+    else
+        report["wear_percent"] = nullptr;
+}
 
 std::string jsonReport(const ui::RecordingView& view) {
     nlohmann::ordered_json report;
     for (const auto& row : kFieldLabels) {
         const auto& text = view.field(row.field);
         report[std::string(row.jsonKey)] = ansiToUtf8(text.value_or(""));
+        if (row.field == kShutterCountField) addWear(report, wearOf(view));
     }
     report["status"] = ansiToUtf8(view.status());
     auto& history = report["status_history"] = nlohmann::ordered_json::array();
@@ -26,6 +51,10 @@ std::string plainReport(const ui::RecordingView& view) {
         text += ' ';
         text += ansiToUtf8(view.field(row.field).value_or(""));
         text += '\n';
+        if (row.field == kShutterCountField) {
+            const std::string sentence = wear::wearSentence(wearOf(view));
+            if (!sentence.empty()) text += sentence + '\n';
+        }
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "PhotoCommand.h"
 #include "ReadingReport.h"
 #include "TracingBackend.h"
 #include "app/BackendChoice.h"
@@ -29,17 +30,21 @@ struct Options {
     app::BackendChoice backend;
     bool json = false;
     bool trace = false;
+    app::PhotoOptions photo;
 };
 
 void printHelp() {
     std::cout << "Usage: " << kProgram << " [OPTION]...\n"
-              << "Reads the shutter count and identification texts of the first connected Canon EOS camera.\n\n"
-              << app::backendOptionsHelp()
-              << "  --json                 print the reading as one JSON object\n"
+              << "  or:  " << kProgram << " --photo PATH... [--json]\n"
+              << "Reads the shutter count and identification texts of the first connected Canon EOS camera,\n"
+              << "or of the bodies that took the photos named.\n\n"
+              << app::backendOptionsHelp() << app::photoOptionsHelp()
+              << "  --json                 print the reading as one JSON object (with --photo: one per photo, one per line)\n"
               << "  --trace                write every camera SDK call to standard error\n"
               << "  --help                 show this help and exit\n"
               << "  --version              show the version and exit\n\n"
-              << "Exit status: 0 when the shutter count was read, 1 when it was not, 2 for a usage error.\n";
+              << "Exit status: 0 when the shutter count was read (with --photo: from at least one photo), 1 when it\n"
+              << "was not, 2 for a usage error (or a path that does not exist).\n";
 }
 
 int usageError(const std::string& message) {
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (app::takeBackendOption(arg, options.backend, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (app::takePhotoArgument(arg, options.photo)) {
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--trace") {
@@ -75,6 +81,15 @@ int main(int argc, char** argv) {
         } else {
             return usageError("unknown option '" + std::string(arg) + "'");
         }
+    }
+
+    if (options.photo.requested || !options.photo.paths.empty()) {
+        if (!options.photo.requested)
+            return usageError("'" + options.photo.paths.front() + "' is not an option; photos are read with --photo PATH...");
+        if (options.photo.paths.empty()) return usageError("--photo needs at least one photo or folder");
+        if (options.backend.virtualCamera || !options.backend.port.empty() || options.trace)
+            return usageError("--photo reads photos, not a camera: leave out --virtual-camera, --port and --trace");
+        return app::runPhotoCommand(options.photo, options.json, std::cout, std::cerr);
     }
 
     std::unique_ptr<CameraBackend> backend;

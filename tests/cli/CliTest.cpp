@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -78,11 +80,83 @@ TEST(PlainOutput, StatusTextsGoToStderrAsSetAndFieldsToStdoutWithTheirLabels) {
                                      "Serial Number        : 3131313131",
                                      "Firmware Version   : 1.0.8",
                                      "Frameticker     : 4242",
+                                     "Wear: 4.2% of 100,000 rated (source: press-quoting-maker)",
                                      "Owner Name          : ",
                                      "Artist Name            : Just fits",
                                      "Copyright               : C",
                                  }));
 }
+
+// The wear against the body's rated shutter life: in JSON as the rating with its
+// source and the share, in plain output as one line under the count; nothing claimed
+// for a body the table lacks or a count that is no count.
+struct WearCase {
+    const char* scenario;
+    std::optional<std::uint32_t> actuations;
+    const char* sourceKind;
+    std::optional<double> percent;
+    const char* plainLine;  // nullptr: no line
+};
+
+void PrintTo(const WearCase& c, std::ostream* os) { *os << c.scenario; }
+
+class Wear : public testing::TestWithParam<WearCase> {};
+
+TEST_P(Wear, JsonCarriesTheRatingAndTheShareAndPlainOutputOneLineUnderTheCount) {
+    const auto& c = GetParam();
+    const auto scenario = (kScenarios / c.scenario).string();
+    const auto reading = nlohmann::json::parse(runCli({"--virtual-camera=" + scenario, "--json"}).out);
+    const auto& rated = reading.at("rated_shutter_life");
+    if (c.actuations) {
+        EXPECT_EQ(rated.at("actuations"), *c.actuations);
+        EXPECT_EQ(rated.at("source_kind"), c.sourceKind);
+        EXPECT_TRUE(rated.at("source_url").get<std::string>().starts_with("http")) << rated;
+    } else {
+        EXPECT_TRUE(rated.is_null()) << rated;
+    }
+    const auto& percent = reading.at("wear_percent");
+    if (c.percent) {
+        ASSERT_TRUE(percent.is_number_float()) << percent;
+        EXPECT_EQ(percent.get<double>(), *c.percent);
+    } else {
+        EXPECT_TRUE(percent.is_null()) << percent;
+    }
+
+    const auto plain = lines(runCli({"--virtual-camera=" + scenario}).out);
+    const auto count = std::find_if(plain.begin(), plain.end(), [](const auto& l) { return l.starts_with("Frameticker"); });
+    ASSERT_NE(count, plain.end());
+    const auto wearLines = std::count_if(plain.begin(), plain.end(), [](const auto& l) { return l.starts_with("Wear:"); });
+    if (c.plainLine) {
+        ASSERT_NE(count + 1, plain.end());
+        EXPECT_EQ(*(count + 1), c.plainLine);
+        EXPECT_EQ(wearLines, 1);
+    } else {
+        EXPECT_EQ(wearLines, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Wear,
+    testing::Values(
+        WearCase{"worn-body.json", 150000, "press-quoting-maker", 32.1,
+                 "Wear: 32.1% of 150,000 rated (source: press-quoting-maker)"},
+        WearCase{"past-rated-life.json", 400000, "press-quoting-maker", 130.9,
+                 "Wear: 130.9% of 400,000 rated (source: press-quoting-maker)"},
+        WearCase{"zero-count.json", 150000, "retailer", 0.0, "Wear: 0.0% of 150,000 rated (source: retailer)"},
+        // Listed, but the reading gave no count, or one past bit 31 that shows negative.
+        WearCase{"null-value-pointer.json", 300000, "review", std::nullopt, nullptr},
+        WearCase{"bit31-count.json", 150000, "retailer", std::nullopt, nullptr},
+        // Not listed.
+        WearCase{"no-owner-artist-copyright.json", std::nullopt, nullptr, std::nullopt, nullptr},
+        WearCase{"unterminated.json", std::nullopt, nullptr, std::nullopt, nullptr},
+        // No camera: no product name.
+        WearCase{"no-camera.json", std::nullopt, nullptr, std::nullopt, nullptr}),
+    [](const auto& p) {
+        std::string name = fs::path(p.param.scenario).stem().string();
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 TEST(PlainOutput, AFailedReadingExitsWithOne) {
     const auto result = runCli({"--virtual-camera=" + (kScenarios / "no-camera.json").string()});

@@ -39,6 +39,27 @@ QLineEdit* edit(const TForm1& form, Field field) {
 
 QPushButton* button(const TForm1& form, const char* name) { return form.findChild<QPushButton*>(name); }
 
+// The count field's tooltip, a sentence a line.
+QStringList countTooltipLines(const TForm1& form) {
+    return edit(form, Field::Edit4)->toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList wearLines(const TForm1& form) {
+    return countTooltipLines(form).filter(QRegularExpression(QStringLiteral("^Wear:")));
+}
+
+// The wear sentence the reader's JSON calls for; empty when it claims no share.
+QString expectedWearSentence(const nlohmann::json& reading) {
+    const auto& rated = reading.at("rated_shutter_life");
+    const auto& percent = reading.at("wear_percent");
+    if (rated.is_null() || percent.is_null()) return {};
+    QString actuations = QString::number(rated.at("actuations").get<std::uint32_t>());
+    for (auto at = actuations.size() - 3; at > 0; at -= 3) actuations.insert(at, QLatin1Char(','));
+    return QStringLiteral("Wear: %1% of %2 rated (source: %3)")
+        .arg(QString::number(percent.get<double>(), 'f', 1), actuations,
+             QString::fromStdString(rated.at("source_kind").get<std::string>()));
+}
+
 // The texts the status panel was painted with, in order: what the user saw.
 class PaintedTexts : public QObject {
 public:
@@ -200,6 +221,45 @@ private slots:
         for (const auto& status : expected.at("status_history")) history << QString::fromStdString(status.get<std::string>());
         QCOMPARE(painted.texts, history);
         QVERIFY(button(w.form, "Button1")->isEnabled());
+        const QString wear = expectedWearSentence(expected);
+        QCOMPARE(wearLines(w.form), wear.isEmpty() ? QStringList() : QStringList{wear});
+    }
+
+    // The count field's tooltip says the wear against the body's rated life, on whose
+    // word; for a body not listed, or a count of another body, it claims nothing.
+    void countTooltipSaysTheWear_data() {
+        QTest::addColumn<QStringList>("scenarios");
+        QTest::addColumn<QString>("wear");
+        QTest::newRow("worn body") << QStringList{"worn-body.json"}
+                                   << "Wear: 32.1% of 150,000 rated (source: press-quoting-maker)";
+        QTest::newRow("past its rating") << QStringList{"past-rated-life.json"}
+                                         << "Wear: 130.9% of 400,000 rated (source: press-quoting-maker)";
+        QTest::newRow("count of 0") << QStringList{"zero-count.json"} << "Wear: 0.0% of 150,000 rated (source: retailer)";
+        QTest::newRow("not listed") << QStringList{"no-owner-artist-copyright.json"} << QString();
+        QTest::newRow("listed, no count") << QStringList{"null-value-pointer.json"} << QString();
+        // The second body is listed but gives no count: the count shown is the first body's.
+        QTest::newRow("name of one body, count of another") << QStringList{"good.json", "null-value-pointer.json"}
+                                                            << QString();
+        // A reading that reaches no camera leaves the last body, and its sentence, on show.
+        QTest::newRow("then no camera") << QStringList{"worn-body.json", "no-camera.json"}
+                                        << "Wear: 32.1% of 150,000 rated (source: press-quoting-maker)";
+        QTest::newRow("unlisted after listed") << QStringList{"worn-body.json", "high-bytes.json"} << QString();
+    }
+
+    void countTooltipSaysTheWear() {
+        QFETCH(QStringList, scenarios);
+        QFETCH(QString, wear);
+        const auto load = [](const QString& name) {
+            return virtualBackend(virtualcam::loadScenarioFile((kScenarios + '/' + name).toStdString()));
+        };
+        ShownWindow w(load(scenarios.front()));
+        for (const auto& scenario : scenarios) {
+            w.backend.replace(load(scenario));
+            w.clickConnect();
+        }
+        QCOMPARE(wearLines(w.form), wear.isEmpty() ? QStringList() : QStringList{wear});
+        // The sentence is the whole of the tooltip's wear: one line, the rest untouched.
+        if (!wear.isEmpty()) QCOMPARE(countTooltipLines(w.form).count(wear), 1);
     }
 
     // Each status is painted while the reading runs, with Connect switched off until

@@ -20,6 +20,7 @@
 #include "ScreenCursor.h"
 #include "camera/ConnectSequence.h"
 #include "ui/AboutMessage.h"
+#include "ui/CountTooltip.h"
 #include "ui/FormDescription.h"
 
 namespace frametick::ui::qt {
@@ -177,6 +178,13 @@ void TForm1::setField(Field field, std::string_view text) {
     edit->setText(fromAnsi(text));
     // A text longer than the field shows its beginning.
     edit->setCursorPosition(0);
+    if (readingWear_.take(field, text)) showCountTooltip();
+}
+
+// The count field's tooltip, in this one place.
+void TForm1::showCountTooltip() {
+    fields_.at(static_cast<std::size_t>(kShutterCountField))
+        ->setToolTip(fromAnsi(ui::countTooltip({}, readingWear_.sentence())));
 }
 
 void TForm1::setConnectEnabled(bool enabled) {
@@ -184,7 +192,10 @@ void TForm1::setConnectEnabled(bool enabled) {
     connectButton_->repaint();
 }
 
-void TForm1::Button1Click() { runConnectSequence(backend_, *this); }
+void TForm1::Button1Click() {
+    readingWear_.start();
+    runConnectSequence(backend_, *this);
+}
 
 void TForm1::Button2Click() { showMessage(fromAnsi(ui::aboutMessage())); }
 

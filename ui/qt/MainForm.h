@@ -9,6 +9,7 @@
 
 #include "camera/CameraBackend.h"
 #include "camera/ConnectView.h"
+#include "ui/ReadingWear.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,12 +43,14 @@ private:
     void createComponents();
     void arrangeTabOrder();
     void connectEvents();
+    void showCountTooltip();
 
     CameraBackend& backend_;
     std::map<std::string_view, QWidget*> components_;
     std::array<QLineEdit*, kFieldCount> fields_{};
     QLabel* statusPanel_ = nullptr;
     QPushButton* connectButton_ = nullptr;
+    ReadingWear readingWear_;
 };
 
 }  // namespace frametick::ui::qt

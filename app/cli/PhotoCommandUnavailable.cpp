@@ -1,0 +1,14 @@
+// runPhotoCommand for a build without libexiv2, and so without the photo reader.
+
+#include <ostream>
+
+#include "PhotoCommand.h"
+
+namespace frametick::app {
+
+int runPhotoCommand(const PhotoOptions&, bool, std::ostream&, std::ostream& err) {
+    err << "frametick-cli: this build reads no photos: it was built without libexiv2\n";
+    return 2;
+}
+
+}  // namespace frametick::app

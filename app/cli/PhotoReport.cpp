@@ -1,0 +1,191 @@
+#include "PhotoReport.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "camera/FieldTable.h"
+
+namespace frametick::app {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+nlohmann::ordered_json orNull(const std::optional<std::uint64_t>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json orNull(const std::optional<std::string>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string_view firstWord(std::string_view text) {
+    const auto end = text.find(' ');
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// The length of the UTF-8 sequence at `text[i]`, or 0 when it is not one.
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
+}
+
+void appendLine(std::string& out, std::string_view label, std::string_view value) {
+    out += label;
+    out += ' ';
+    out += printable(value);
+    out += '\n';
+}
+
+std::string countText(const photo::PhotoReading& reading) {
+    if (reading.shutterCount && reading.mechanicalShutterCount)
+        return std::to_string(*reading.shutterCount) + " (mechanical shutter " +
+               std::to_string(*reading.mechanicalShutterCount) + ")";
+    if (reading.shutterCount) return std::to_string(*reading.shutterCount);
+    if (reading.mechanicalShutterCount) return std::to_string(*reading.mechanicalShutterCount) + " (mechanical shutter)";
+    return {};
+}
+
+}  // namespace
+
+nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
+    nlohmann::ordered_json j;
+    j["file"] = r.file;
+    j["make"] = r.make;
+    j["model"] = r.model;
+    j["serial_number"] = r.serialNumber;
+    j["firmware_version"] = r.firmwareVersion;
+    j["owner_name"] = r.ownerName;
+    j["artist_name"] = r.artistName;
+    j["copyright"] = r.copyright;
+    j["date_taken"] = orNull(r.dateTaken);
+    j["shutter_count"] = orNull(r.shutterCount);
+    j["mechanical_shutter_count"] = orNull(r.mechanicalShutterCount);
+    j["count_source"] = r.countSource;
+    j["note"] = r.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.note);
+    return j;
+}
+
+std::string jsonLine(const nlohmann::ordered_json& object) {
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string productName(std::string_view make, std::string_view model) {
+    // Makers pad these to a fixed width ("PENTAX K-30        ").
+    make = trimmed(make);
+    model = trimmed(model);
+    const auto maker = firstWord(make);
+    if (model.empty()) return std::string(make);
+    if (maker.empty() || startsWithIgnoringCase(model, maker)) return std::string(model);
+    return std::string(maker) + " " + std::string(model);
+}
+
+std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading) {
+    return reading.shutterCount ? reading.shutterCount : reading.mechanicalShutterCount;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8Length(text, i);
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C0 controls, DEL, and the C1 controls U+0080..U+009F (encoded C2 80..C2 9F).
+        const bool control = length == 1 ? (c < 0x20 || c == 0x7F)
+                                         : length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (length == 0 || control) {
+            out += kReplacement;
+            i += length == 0 ? 1 : length;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string plainPhotoReport(const photo::PhotoReading& r) {
+    std::string out = "File: " + printable(r.file) + "\n";
+    const std::string product = productName(r.make, r.model);
+    for (const auto& row : kFieldLabels) {
+        switch (row.field) {
+            case Field::Edit1: appendLine(out, row.label, product); break;
+            case Field::Edit2: appendLine(out, row.label, r.serialNumber); break;
+            case Field::Edit3: appendLine(out, row.label, r.firmwareVersion); break;
+            case Field::Edit4: appendLine(out, row.label, countText(r)); break;
+            case Field::Edit5: appendLine(out, row.label, r.ownerName); break;
+            case Field::Edit6: appendLine(out, row.label, r.artistName); break;
+            case Field::Edit7: appendLine(out, row.label, r.copyright); break;
+        }
+    }
+    if (r.dateTaken) appendLine(out, "Taken:", *r.dateTaken);
+    if (!r.countSource.empty()) appendLine(out, "Count from:", r.countSource);
+    if (!r.note.empty()) appendLine(out, "Note:", r.note);
+    return out;
+}
+
+void BodySummary::add(const photo::PhotoReading& reading) {
+    std::string product = productName(reading.make, reading.model);
+    if (product.empty() && reading.serialNumber.empty()) return;
+    auto body = std::find_if(bodies_.begin(), bodies_.end(), [&](const Body& b) {
+        return b.product == product && b.serial == reading.serialNumber;
+    });
+    if (body == bodies_.end()) body = bodies_.insert(bodies_.end(), Body{std::move(product), reading.serialNumber, 0, std::nullopt, std::nullopt});
+    ++body->photos;
+    const auto count = shownCount(reading);
+    if (count && (!body->highest || *count > *body->highest)) {
+        body->highest = count;
+        body->highestTaken = reading.dateTaken;
+    }
+}
+
+std::string BodySummary::plain() const {
+    std::string out;
+    for (const auto& b : bodies_) {
+        std::string line = b.product.empty() ? "Unnamed body" : b.product;
+        line += b.serial.empty() ? ", no serial number" : ", serial " + b.serial;
+        line += ": " + std::to_string(b.photos) + (b.photos == 1 ? " photo read" : " photos read");
+        if (b.highest) {
+            line += ", highest count " + std::to_string(*b.highest);
+            line += b.highestTaken ? ", taken " + *b.highestTaken : ", date not recorded";
+        } else {
+            line += ", no count";
+        }
+        out += printable(line) + "\n";
+    }
+    return out;
+}
+
+}  // namespace frametick::app

@@ -1,0 +1,63 @@
+#include "Wear.h"
+
+#include <limits>
+
+#include "ModelMatch.h"
+
+namespace frametick::wear {
+namespace {
+
+constexpr std::uint64_t kTenthsInWhole = 1000;  // a share of 1 is 100.0%, 1000 tenths
+
+}  // namespace
+
+std::optional<std::uint64_t> tenthsOfPercent(std::uint64_t count, std::uint32_t actuations) {
+    if (actuations == 0) return std::nullopt;
+    // In two parts, so that no product overflows: the whole ratings, then the rest.
+    const std::uint64_t whole = count / actuations;
+    const std::uint64_t rest = count % actuations;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    if (whole > (kMax - kTenthsInWhole) / kTenthsInWhole) return std::nullopt;
+    return whole * kTenthsInWhole + (rest * kTenthsInWhole + actuations / 2) / actuations;
+}
+
+std::optional<std::uint64_t> parseCount(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (kMax - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+Wear wearOf(const RatedLife* rated, std::optional<std::uint64_t> count) {
+    Wear wear{rated, std::nullopt};
+    if (rated && count) wear.tenthsOfPercent = tenthsOfPercent(*count, rated->actuations);
+    return wear;
+}
+
+Wear wearOfReading(std::string_view productName, std::string_view countText) {
+    return wearOf(findRatedLifeByProductName(productName), parseCount(countText));
+}
+
+std::string percentText(std::uint64_t tenths) {
+    return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
+}
+
+std::string groupedThousands(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+std::string wearSentence(const Wear& wear) {
+    if (!wear.rated || !wear.tenthsOfPercent) return {};
+    return "Wear: " + percentText(*wear.tenthsOfPercent) + "% of " + groupedThousands(wear.rated->actuations) +
+           " rated (source: " + std::string(wear.rated->sourceKind) + ")";
+}
+
+}  // namespace frametick::wear

@@ -1,0 +1,40 @@
+#pragma once
+// How much of its rated shutter life a body has used, and the one sentence that says
+// so: "Wear: 32.1% of 150,000 rated (source: maker)".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "RatedLife.h"
+
+namespace frametick::wear {
+
+struct Wear {
+    const RatedLife* rated = nullptr;          // nullptr: the body is not in the table
+    std::optional<std::uint64_t> tenthsOfPercent;  // the count against the rating, rounded half up
+};
+
+// count / actuations in tenths of a percent, never capped at 100%; nullopt for a
+// rating of 0 or a share too large to hold.
+std::optional<std::uint64_t> tenthsOfPercent(std::uint64_t count, std::uint32_t actuations);
+
+// A count as the count field shows it: decimal digits alone. A negative or garbled
+// text is no count.
+std::optional<std::uint64_t> parseCount(std::string_view text);
+
+Wear wearOf(const RatedLife* rated, std::optional<std::uint64_t> count);
+
+// A camera's reading: its product name and its count field's text.
+Wear wearOfReading(std::string_view productName, std::string_view countText);
+
+// "32.1"
+std::string percentText(std::uint64_t tenths);
+// "150,000"
+std::string groupedThousands(std::uint64_t value);
+
+// Empty unless both the rating and the share are known.
+std::string wearSentence(const Wear& wear);
+
+}  // namespace frametick::wear
