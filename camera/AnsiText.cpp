@@ -97,4 +97,20 @@ std::optional<std::string> utf8ToAnsi(std::string_view text) {
     return out;
 }
 
+std::string utf8ToAnsiReplacing(std::string_view text) {
+    constexpr char kReplacement = '?';
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        if (const auto c = decodeUtf8(text)) {
+            const auto byte = toAnsi(*c);
+            out.push_back(byte ? static_cast<char>(*byte) : kReplacement);
+        } else {
+            out.push_back(text.front());
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
 }  // namespace frametick

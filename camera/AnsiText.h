@@ -20,4 +20,10 @@ namespace frametick {
 // character the code page lacks.
 std::optional<std::string> utf8ToAnsi(std::string_view text);
 
+// The same for texts from outside that must be shown whatever they hold (a photo's
+// metadata, file names): a character the code page lacks becomes '?', as Windows'
+// own conversion makes it, and a byte that is not part of valid UTF-8 is taken as
+// the Windows-1252 byte it is (older cameras write Latin-1).
+std::string utf8ToAnsiReplacing(std::string_view text);
+
 }  // namespace frametick

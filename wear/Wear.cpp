@@ -44,6 +44,11 @@ Wear wearOfReading(std::string_view productName, std::string_view countText) {
     return wearOf(findRatedLifeByProductName(productName), parseCount(countText));
 }
 
+Wear wearOfPhoto(std::string_view make, std::string_view model, std::optional<std::uint64_t> total,
+                 std::optional<std::uint64_t> mechanical) {
+    return wearOf(findRatedLife(make, model), mechanical ? mechanical : total);
+}
+
 std::string percentText(std::uint64_t tenths) {
     return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
 }

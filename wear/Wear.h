@@ -29,6 +29,11 @@ Wear wearOf(const RatedLife* rated, std::optional<std::uint64_t> count);
 // A camera's reading: its product name and its count field's text.
 Wear wearOfReading(std::string_view productName, std::string_view countText);
 
+// A photo's: its make and model, and its counts. Ratings cover the mechanical shutter,
+// so where the maker counts it apart, that count is the one set against the rating.
+Wear wearOfPhoto(std::string_view make, std::string_view model, std::optional<std::uint64_t> total,
+                 std::optional<std::uint64_t> mechanical);
+
 // "32.1"
 std::string percentText(std::uint64_t tenths);
 // "150,000"

@@ -9,18 +9,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void walkFolder(const fs::path& folder, PhotoFiles& out) {
+void walkFolder(const fs::path& root, PhotoFiles& out) {
     std::vector<fs::path> found;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-    const fs::recursive_directory_iterator end;
-    for (; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        // Follows a link to a file (the file is read), never one to a folder (the
-        // iterator does not descend into it).
-        if (it->is_regular_file(typeError)) found.push_back(it->path());
+    std::vector<fs::path> folders{root};  // still to read: a stack, not recursion, however deep the tree
+    while (!folders.empty()) {
+        const fs::path folder = std::move(folders.back());
+        folders.pop_back();
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        const fs::directory_iterator end;
+        for (; !error && it != end; it.increment(error)) {
+            std::error_code typeError;
+            // A link to a file is read; a link to a folder is not followed, so a loop of
+            // links cannot trap the walk.
+            if (it->is_symlink(typeError) ? false : it->is_directory(typeError))
+                folders.push_back(it->path());
+            else if (it->is_regular_file(typeError))
+                found.push_back(it->path());
+        }
+        // An unreadable folder is said, and the walk goes on with the others.
+        if (error) out.skipped.push_back(folder.string() + ": the folder could not be read (" + error.message() + ")");
     }
-    if (error) out.skipped.push_back(folder.string() + ": the folder could not be read to its end (" + error.message() + ")");
     std::sort(found.begin(), found.end());
     for (auto& path : found) out.files.push_back({path.string(), true});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "WearReport.h"
 #include "camera/FieldTable.h"
 
 namespace frametick::app {
@@ -93,6 +94,7 @@ nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
     j["date_taken"] = orNull(r.dateTaken);
     j["shutter_count"] = orNull(r.shutterCount);
     j["mechanical_shutter_count"] = orNull(r.mechanicalShutterCount);
+    addWear(j, photoWear(r));
     j["count_source"] = r.countSource;
     j["note"] = r.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.note);
     return j;
@@ -114,6 +116,10 @@ std::string productName(std::string_view make, std::string_view model) {
 
 std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading) {
     return reading.shutterCount ? reading.shutterCount : reading.mechanicalShutterCount;
+}
+
+wear::Wear photoWear(const photo::PhotoReading& reading) {
+    return wear::wearOfPhoto(reading.make, reading.model, reading.shutterCount, reading.mechanicalShutterCount);
 }
 
 std::string printable(std::string_view text) {
@@ -144,7 +150,12 @@ std::string plainPhotoReport(const photo::PhotoReading& r) {
             case Field::Edit1: appendLine(out, row.label, product); break;
             case Field::Edit2: appendLine(out, row.label, r.serialNumber); break;
             case Field::Edit3: appendLine(out, row.label, r.firmwareVersion); break;
-            case Field::Edit4: appendLine(out, row.label, countText(r)); break;
+            case Field::Edit4: {
+                appendLine(out, row.label, countText(r));
+                const std::string wear = wear::wearSentence(photoWear(r));
+                if (!wear.empty()) out += wear + '\n';
+                break;
+            }
             case Field::Edit5: appendLine(out, row.label, r.ownerName); break;
             case Field::Edit6: appendLine(out, row.label, r.artistName); break;
             case Field::Edit7: appendLine(out, row.label, r.copyright); break;

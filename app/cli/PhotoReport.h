@@ -11,13 +11,15 @@
 #include <nlohmann/json.hpp>
 
 #include "photo/PhotoReading.h"
+#include "wear/Wear.h"
 
 namespace frametick::app {
 
 // The members of one photo's JSON line, in order: file, make, model, serial_number,
 // firmware_version, owner_name, artist_name, copyright, date_taken (or null),
-// shutter_count (or null), mechanical_shutter_count (or null), count_source, note
-// (null when a count was read). Further members may be appended by the caller.
+// shutter_count (or null), mechanical_shutter_count (or null), rated_shutter_life (or
+// null), wear_percent (or null), count_source, note (null when a count was read).
+// Further members may be appended by the caller.
 nlohmann::ordered_json photoJson(const photo::PhotoReading& reading);
 
 // One line of JSON; bytes that are not UTF-8 are replaced, so the line always parses.
@@ -29,6 +31,11 @@ std::string productName(std::string_view make, std::string_view model);
 
 // The count a photo is known by: the total, else the mechanical count.
 std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading);
+
+// The body's wear against its rated life, by the photo's make and model. Ratings
+// cover the mechanical shutter: where the maker counts it apart, that count is the one
+// set against the rating.
+wear::Wear photoWear(const photo::PhotoReading& reading);
 
 // The photo's plain block: the file, the seven labelled fields as the window shows a
 // camera's, then the date taken, where the count came from, and the note.

@@ -4,6 +4,7 @@
 
 #include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
+#include "WearReport.h"
 #include "wear/Wear.h"
 
 namespace frametick::app {
@@ -17,19 +18,6 @@ wear::Wear wearOf(const ui::RecordingView& view) {
 }
 
 }  // namespace
-
-void addWear(nlohmann::ordered_json& report, const wear::Wear& wear) {
-    if (wear.rated)
-        report["rated_shutter_life"] = {{"actuations", wear.rated->actuations},
-                                        {"source_kind", std::string(wear.rated->sourceKind)},
-                                        {"source_url", std::string(wear.rated->sourceUrl)}};
-    else
-        report["rated_shutter_life"] = nullptr;
-    if (wear.tenthsOfPercent)
-        report["wear_percent"] = static_cast<double>(*wear.tenthsOfPercent) / 10.0;
-    else
-        report["wear_percent"] = nullptr;
-}
 
 std::string jsonReport(const ui::RecordingView& view) {
     nlohmann::ordered_json report;

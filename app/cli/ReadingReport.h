@@ -3,10 +3,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "ui/RecordingView.h"
-#include "wear/Wear.h"
 
 namespace frametick::app {
 
@@ -18,9 +15,5 @@ std::string jsonReport(const ui::RecordingView& view);
 // The seven fields in the window's order, each as its label and its text, with the
 // wear sentence under the count when there is one.
 std::string plainReport(const ui::RecordingView& view);
-
-// "rated_shutter_life": {"actuations", "source_kind", "source_url"} or null, and
-// "wear_percent": a number with one decimal, or null. Photos' reports use it too.
-void addWear(nlohmann::ordered_json& report, const wear::Wear& wear);
 
 }  // namespace frametick::app

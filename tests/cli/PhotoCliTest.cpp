@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,7 +29,8 @@ const std::vector<std::string> kMembers{"file",          "make",
                                         "firmware_version", "owner_name",
                                         "artist_name",   "copyright",
                                         "date_taken",    "shutter_count",
-                                        "mechanical_shutter_count", "count_source",
+                                        "mechanical_shutter_count", "rated_shutter_life",
+                                        "wear_percent", "count_source",
                                         "note"};
 
 // A folder of its own for each test, removed after it.
@@ -168,6 +170,42 @@ TEST_F(MixedFolder, JsonGivesOneObjectPerFileInSortedOrderWithExifToolsCounts) {
               4);
 }
 
+// The D5300 is on Nikon's list at 100,000 (over 100,000, kept as its lower bound); the
+// D70 and the K-30 are not listed, and a file that is no photo names no body.
+TEST_F(MixedFolder, JsonSetsAListedBodyAgainstItsRatingAndClaimsNothingForOthers) {
+    const auto result = runCli({"--photo", root_.string(), "--json"});
+    const auto reference = exifTool(root_);
+    int listed = 0;
+    for (const auto& object : jsonLines(result.out)) {
+        SCOPED_TRACE(object["file"].get<std::string>());
+        const auto& rated = object["rated_shutter_life"];
+        if (object["model"] == "NIKON D5300") {
+            ++listed;
+            ASSERT_TRUE(rated.is_object()) << rated;
+            EXPECT_EQ(rated["actuations"], 100000);
+            EXPECT_EQ(rated["source_kind"], "maker");
+            const auto count = reference.at(object["file"].get<std::string>()).count;
+            ASSERT_TRUE(count.has_value());
+            EXPECT_EQ(object["wear_percent"], std::round(static_cast<double>(*count) / 100.0) / 10.0) << *count;
+        } else {
+            EXPECT_TRUE(rated.is_null()) << rated;
+            EXPECT_TRUE(object["wear_percent"].is_null()) << object["wear_percent"];
+        }
+    }
+    EXPECT_EQ(listed, 2);
+
+    // Plain output: the sentence under the count, for the D5300's two photos alone.
+    const auto plain = lines(runCli({"--photo", root_.string()}).out);
+    std::vector<std::string> wearLines;
+    for (std::size_t i = 1; i < plain.size(); ++i)
+        if (plain[i].starts_with("Wear: ")) {
+            EXPECT_TRUE(plain[i - 1].starts_with("Frameticker")) << plain[i - 1];
+            EXPECT_TRUE(plain[i].ends_with(" of 100,000 rated (source: maker)")) << plain[i];
+            wearLines.push_back(plain[i]);
+        }
+    EXPECT_EQ(wearLines.size(), 2u);
+}
+
 TEST_F(MixedFolder, PlainOutputNamesEachFileInOrderThenSumsUpEachBody) {
     const auto result = runCli({"--photo", root_.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -211,6 +249,22 @@ TEST_F(MixedFolder, NamedPathsKeepTheirOrderAndOnlyFoldersAreSorted) {
     for (const auto& object : jsonLines(result.out)) files.push_back(object["file"]);
     EXPECT_EQ(files, (std::vector<std::string>{path("z-d70.jpg"), path("d5300/1.exv"), path("d5300/2.webp"),
                                                path("empty")}));
+}
+
+TEST_F(MixedFolder, ALinkToAFileIsReadALinkToAFolderIsNotFollowed) {
+    fs::create_directory_symlink(root_, root_ / "loop");  // would never end if followed
+    fs::create_symlink(root_ / "k30.exv", root_ / "link.exv");
+    const auto result = runCli({"--photo", root_.string(), "--json"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> files;
+    for (const auto& object : jsonLines(result.out)) files.push_back(object["file"]);
+    std::vector<std::string> expected;
+    for (const auto& name : sorted_) expected.push_back(path(name));
+    expected.insert(expected.begin() + 5, path("link.exv"));
+    EXPECT_EQ(files, expected);
+    const auto objects = jsonLines(result.out);
+    ASSERT_EQ(objects.size(), expected.size());
+    EXPECT_EQ(objects[5]["shutter_count"], objects[4]["shutter_count"]);  // the link and the file it names
 }
 
 // The exit status says whether any photo gave a count; a path that does not exist

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ PhotoReading notAPhoto() {
 const std::vector<std::string> kMembers{"file",       "make",          "model",
                                         "serial_number", "firmware_version", "owner_name",
                                         "artist_name",   "copyright",        "date_taken",
-                                        "shutter_count", "mechanical_shutter_count", "count_source",
-                                        "note"};
+                                        "shutter_count", "mechanical_shutter_count", "rated_shutter_life",
+                                        "wear_percent", "count_source", "note"};
 
 std::vector<std::string> keysOf(const nlohmann::ordered_json& j) {
     std::vector<std::string> keys;
@@ -151,6 +152,7 @@ TEST(PlainPhoto, NamesTheFileThenTheSevenFieldsWithTheWindowsLabelsThenDateAndSo
                                         "Serial Number        : 3001234",
                                         "Firmware Version   : Ver.1.10",
                                         "Frameticker     : 12345",
+                                        "Wear: 6.2% of 200,000 rated (source: maker)",
                                         "Owner Name          : Ada",
                                         "Artist Name            : Ada L.",
                                         "Copyright               : (c) Ada",
@@ -161,7 +163,7 @@ TEST(PlainPhoto, NamesTheFileThenTheSevenFieldsWithTheWindowsLabelsThenDateAndSo
 TEST(PlainPhoto, NoCountLeavesTheFieldEmptyAndGivesTheNote) {
     const auto lines = linesOf(plainPhotoReport(notAPhoto()));
     ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[4], "Frameticker     : ");
+    EXPECT_EQ(lines[4], "Frameticker     : ");  // and no wear line under it
     EXPECT_EQ(lines[8], "Note: This file is not a photo.");
 }
 
@@ -235,6 +237,71 @@ TEST(BodySummary, FilesThatNameNoBodyMakeNoLine) {
     EXPECT_TRUE(summary.empty());
     EXPECT_EQ(summary.plain(), "");
 }
+
+// A photo's wear: its make and model name the row, and the mechanical count, where the
+// maker keeps one apart, is the one set against a rating of the mechanical shutter.
+struct PhotoWearCase {
+    const char* name;
+    const char* make;
+    const char* model;
+    std::optional<std::uint64_t> total;
+    std::optional<std::uint64_t> mechanical;
+    std::optional<std::uint32_t> actuations;
+    std::optional<double> percent;
+    const char* sentence;  // "" for none
+};
+
+void PrintTo(const PhotoWearCase& c, std::ostream* os) { *os << c.name; }
+
+class PhotoWear : public testing::TestWithParam<PhotoWearCase> {};
+
+TEST_P(PhotoWear, JsonAndPlainSayTheShareOfTheRating) {
+    const auto& c = GetParam();
+    PhotoReading r = nikonWithCount();
+    r.make = c.make;
+    r.model = c.model;
+    r.shutterCount = c.total;
+    r.mechanicalShutterCount = c.mechanical;
+    const auto j = nlohmann::json::parse(jsonLine(photoJson(r)));
+    if (c.actuations)
+        EXPECT_EQ(j["rated_shutter_life"]["actuations"], *c.actuations);
+    else
+        EXPECT_TRUE(j["rated_shutter_life"].is_null()) << j["rated_shutter_life"];
+    if (c.percent)
+        EXPECT_EQ(j["wear_percent"], *c.percent);
+    else
+        EXPECT_TRUE(j["wear_percent"].is_null()) << j["wear_percent"];
+
+    const auto lines = linesOf(plainPhotoReport(r));
+    ASSERT_GT(lines.size(), 5u);
+    if (*c.sentence)
+        EXPECT_EQ(lines[5], c.sentence);
+    else
+        for (const auto& line : lines) EXPECT_FALSE(line.starts_with("Wear:")) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, PhotoWear,
+    testing::Values(
+        PhotoWearCase{"Listed", "NIKON CORPORATION", "NIKON D850", 12345, std::nullopt, 200000, 6.2,
+                      "Wear: 6.2% of 200,000 rated (source: maker)"},
+        PhotoWearCase{"PastTheRating", "NIKON CORPORATION", "NIKON D5", 480000, std::nullopt, 400000, 120.0,
+                      "Wear: 120.0% of 400,000 rated (source: maker)"},
+        PhotoWearCase{"ZeroCount", "Canon", "Canon EOS 5D Mark III", 0, std::nullopt, 150000, 0.0,
+                      "Wear: 0.0% of 150,000 rated (source: press-quoting-maker)"},
+        PhotoWearCase{"MechanicalCountApart", "SONY", "ILCE-7M3", 52000, 48000, 200000, 24.0,
+                      "Wear: 24.0% of 200,000 rated (source: press-quoting-maker)"},
+        PhotoWearCase{"MechanicalOnly", "SONY", "ILCE-7M3", std::nullopt, 2000, 200000, 1.0,
+                      "Wear: 1.0% of 200,000 rated (source: press-quoting-maker)"},
+        PhotoWearCase{"PaddedPentax", "RICOH IMAGING COMPANY, LTD.  ", "PENTAX K-1          ", 30000, std::nullopt,
+                      300000, 10.0, "Wear: 10.0% of 300,000 rated (source: review)"},
+        PhotoWearCase{"ListedWithoutCount", "NIKON CORPORATION", "NIKON D850", std::nullopt, std::nullopt, 200000,
+                      std::nullopt, ""},
+        PhotoWearCase{"NotListed", "PENTAX", "PENTAX K-30", 1000, std::nullopt, std::nullopt, std::nullopt, ""},
+        PhotoWearCase{"NearName", "NIKON CORPORATION", "NIKON D8500", 1000, std::nullopt, std::nullopt, std::nullopt,
+                      ""},
+        PhotoWearCase{"MakeOfAnotherMaker", "Canon", "NIKON D850", 1000, std::nullopt, std::nullopt, std::nullopt, ""}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace frametick::app

@@ -69,5 +69,32 @@ TEST(AnsiText, RefusesWhatIsNotUtf8OrNotInTheCodePage) {
     EXPECT_EQ(utf8ToAnsi(""), "");
 }
 
+TEST(AnsiText, OutsideTextsAlwaysGiveATextToShow) {
+    struct Case {
+        std::string utf8;
+        std::string ansi;
+    };
+    for (const Case& c : {
+             Case{"", ""},
+             Case{"NIKON D850", "NIKON D850"},
+             Case{"Jos\u00E9 M\u00FCller \u00A9 2019", "Jos\xE9 M\xFCller \xA9 2019"},
+             Case{"\u20AC \u2122", "\x80 \x99"},
+             Case{"\u0100", "?"},                                   // not in the code page
+             Case{"a\xF0\x9F\x93\xB7" "b", "a?b"},               // one character, one '?'
+             Case{"\u5199\u771F.jpg", "??.jpg"},                    // a Japanese file name
+             Case{"Jos\xE9", "Jos\xE9"},                             // Latin-1, not UTF-8
+             Case{"\xC3", "\xC3"},                                   // cut short: the byte as it is
+             Case{"\xC0\x80x", "\xC0\x80x"},                        // overlong: byte by byte
+             Case{"\xED\xA0\x80", "\xED\xA0\x80"},                 // a surrogate: byte by byte
+             Case{std::string("a\0b", 3), std::string("a\0b", 3)},
+         }) {
+        EXPECT_EQ(utf8ToAnsiReplacing(c.utf8), c.ansi) << c.utf8;
+    }
+    // Bytes that are no UTF-8 pass through as they are.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += byte(b);
+    EXPECT_EQ(utf8ToAnsiReplacing(all), all);
+}
+
 }  // namespace
 }  // namespace frametick

@@ -90,6 +90,33 @@ TEST(CameraReading, ListedBodyGetsItsRowAndShareAndAnUnlistedOneNothing) {
     EXPECT_EQ(unlisted.tenthsOfPercent, std::nullopt);
 }
 
+// A photo's: the make and model name the row; the mechanical count, where the maker
+// keeps one apart, is set against the rating, which covers the mechanical shutter.
+TEST(PhotoReading, MakeAndModelNameTheRowAndTheMechanicalCountComesFirst) {
+    struct Case {
+        const char* make;
+        const char* model;
+        std::optional<std::uint64_t> total;
+        std::optional<std::uint64_t> mechanical;
+        std::optional<std::uint64_t> tenths;
+        bool listed;
+    };
+    const std::vector<Case> cases{
+        {"SONY", "ILCE-7M3", 52000, 48000, 240, true},
+        {"SONY", "ILCE-7M3", std::nullopt, 2000, 10, true},
+        {"SONY", "ILCE-7M3", 52000, std::nullopt, 260, true},
+        {"SONY", "ILCE-7M3", std::nullopt, std::nullopt, std::nullopt, true},
+        {"NIKON CORPORATION", "NIKON D5", 480000, std::nullopt, 1200, true},
+        {"PENTAX", "PENTAX K-30", 1000, std::nullopt, std::nullopt, false},
+        {"Canon", "NIKON D850", 1000, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const auto got = wear::wearOfPhoto(c.make, c.model, c.total, c.mechanical);
+        EXPECT_EQ(got.rated != nullptr, c.listed) << c.make << " " << c.model;
+        EXPECT_EQ(got.tenthsOfPercent, c.tenths) << c.make << " " << c.model;
+    }
+}
+
 // The window's sentence comes from one reading: a field an earlier reading wrote
 // belongs to the body that reading read.
 TEST(ReadingWear, SentenceNeedsTheProductNameAndTheCountOfTheSameReading) {

@@ -2,13 +2,21 @@
 //
 //   driver start EXE              start the program and wait for its window
 //   driver layout                 captions, read-only fields, tab order, window frame
-//   driver connect EXPECTED.json  press Connect; the seven fields and the status panel
-//                                 must equal the command-line reader's JSON
+//   driver connect EXPECTED.json  press Connect; the seven fields, the status panel and
+//                                 the wear in the count field's tooltip must equal the
+//                                 command-line reader's JSON
 //   driver about                  the About message and its caption
 //   driver cursor                 the hand over the link, the arrow again off it
 //   driver link RECORD            the address each kind of link click opens
 //   driver styleless EXE          the "Error" dialog of a build without the style
 //   driver dpi DPI                the layout scaled to the screen's DPI
+//   driver before-drop FIELDS     keep the fields in FIELDS, empty the status panel
+//   driver dropped PHOTO.json FILE...  after FILE... were dropped: the seven fields, the
+//                                 status and the count's tooltip show the photo the
+//                                 native reader printed as PHOTO.json
+//   driver refused FIELDS         after a drop of files without a count: the fields
+//                                 are still FIELDS, the status gives the reason
+//   driver tooltip TEXT           the first line of the count field's tooltip
 //   driver rect                   print the window's frame as WIDTHxHEIGHT+LEFT+TOP
 //   driver close                  close the window; the program must end
 //
@@ -23,16 +31,19 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
 #include "ui/AboutMessage.h"
 #include "ui/AppTexts.h"
 #include "ui/FormDescription.h"
+#include "ui/PhotoTexts.h"
 #include "ui/win32/ComponentIds.h"
 #include "ui/win32/vcl/MessageDialog.h"
 #include "ui/win32/vcl/Text.h"
@@ -42,6 +53,7 @@ namespace {
 using namespace frametick;
 using namespace std::chrono_literals;
 using vcl::widen;
+namespace photo_text = ui::photo_text;
 
 int failures = 0;
 
@@ -178,6 +190,81 @@ HCURSOR currentCursor() {
     return info.hCursor;
 }
 
+struct TooltipSearch {
+    HWND owner;
+    HWND tooltip = nullptr;
+};
+
+// A named callback: a lambda has no stdcall form for the i686 build.
+BOOL CALLBACK matchTooltip(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<TooltipSearch*>(data);
+    if (className(window) != TOOLTIPS_CLASSW || GetWindow(window, GW_OWNER) != search.owner) return TRUE;
+    search.tooltip = window;
+    return FALSE;
+}
+
+// The text of the tooltip that shows for a control, read from the window's process:
+// the tooltip control answers with a text it writes into memory of its own process.
+std::optional<std::wstring> tooltipOf(HWND main, HWND control) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(main, &process);
+    TooltipSearch found{main};
+    EnumWindows(matchTooltip, reinterpret_cast<LPARAM>(&found));
+    if (!found.tooltip) return std::nullopt;
+
+    HANDLE handle = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+    if (!handle) return std::nullopt;
+    constexpr std::size_t kChars = 1024;
+    const std::size_t size = sizeof(TOOLINFOW) + kChars * sizeof(wchar_t);
+    auto* remote = static_cast<char*>(VirtualAllocEx(handle, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    std::optional<std::wstring> text;
+    if (remote) {
+        auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(TOOLINFOW));
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = GetParent(control);
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = remoteText;
+        std::vector<wchar_t> buffer(kChars, L'\0');
+        DWORD_PTR ignored = 0;
+        if (WriteProcessMemory(handle, remote, &tool, sizeof tool, nullptr) &&
+            WriteProcessMemory(handle, remoteText, buffer.data(), kChars * sizeof(wchar_t), nullptr) &&
+            SendMessageTimeoutW(found.tooltip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                5000, &ignored) &&
+            ReadProcessMemory(handle, remoteText, buffer.data(), kChars * sizeof(wchar_t), nullptr)) {
+            buffer.back() = L'\0';
+            text = std::wstring(buffer.data());
+        }
+        VirtualFreeEx(handle, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(handle);
+    return text;
+}
+
+// The lines of a tooltip that say the wear.
+std::vector<std::string> wearLines(const std::wstring& tooltip) {
+    std::vector<std::string> lines;
+    std::istringstream in(narrow(tooltip));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Wear:", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The wear sentence the reader's JSON calls for; empty when it claims no share.
+std::string expectedWearSentence(const nlohmann::json& reading) {
+    const auto rated = reading.value("rated_shutter_life", nlohmann::json());
+    const auto percent = reading.value("wear_percent", nlohmann::json());
+    if (!rated.is_object() || !percent.is_number()) return {};
+    std::string actuations = std::to_string(rated.value("actuations", 0u));
+    for (auto at = actuations.size(); at > 3; at -= 3) actuations.insert(at - 3, 1, ',');
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f", percent.get<double>());
+    return "Wear: " + std::string(share) + "% of " + actuations + " rated (source: " +
+           rated.value("source_kind", std::string()) + ")";
+}
+
 // --- the checks -------------------------------------------------------------------
 
 int layout() {
@@ -255,7 +342,126 @@ int connect(const std::string& expectedFile) {
     const std::string wantStatus = expected.value("status", std::string());
     const std::string gotStatus = narrow(windowText(component(main, "StatusBar1")));
     check(gotStatus == wantStatus, "status panel", "shows \"" + gotStatus + "\", the reader printed \"" + wantStatus + "\"");
+    const auto tooltip = tooltipOf(main, component(main, "Edit4"));
+    check(tooltip.has_value(), "Edit4 has a tooltip the driver can read");
+    if (tooltip) {
+        const std::string wantWear = expectedWearSentence(expected);
+        const auto gotWear = wearLines(*tooltip);
+        const auto wantLines = wantWear.empty() ? std::vector<std::string>{} : std::vector<std::string>{wantWear};
+        check(gotWear == wantLines,
+              "Edit4 tooltip: " + (wantWear.empty() ? std::string("no wear claimed") : wantWear),
+              "the tooltip reads \"" + narrow(*tooltip) + "\"");
+    }
     check(IsWindowEnabled(connectButton) != FALSE, "Connect enabled again after the reading");
+    return failures;
+}
+
+// --- dropped files ---------------------------------------------------------------
+
+const char* fieldName(Field field) {
+    static constexpr const char* kNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
+    return kNames[static_cast<std::size_t>(field)];
+}
+
+std::vector<std::string> fieldTexts(HWND main) {
+    std::vector<std::string> texts;
+    for (const auto& row : kFieldLabels) texts.push_back(narrow(windowText(component(main, fieldName(row.field)))));
+    return texts;
+}
+
+// Before a drop (made from outside, see tests/xdnd): keeps the seven fields in FILE
+// and empties the status panel, so that the text the drop leaves is told from an
+// earlier one.
+int beforeDrop(const std::string& fieldsFile) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    std::ofstream(fieldsFile) << nlohmann::json(fieldTexts(main)).dump();
+    DWORD_PTR ignored = 0;
+    const bool emptied = SendMessageTimeoutW(component(main, "StatusBar1"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""),
+                                             SMTO_NORMAL, 5000, &ignored) != 0;
+    check(emptied && windowText(component(main, "StatusBar1")).empty(), "status panel emptied before the drop");
+    SetForegroundWindow(main);
+    return failures;
+}
+
+// The status panel once the reading that a drop started has ended.
+std::string statusAfterDrop(HWND main) {
+    HWND bar = component(main, "StatusBar1");
+    std::string status;
+    waitFor([&] {
+        status = narrow(windowText(bar));
+        return !status.empty() && status != photo_text::kReading;
+    }, 30s);
+    return status;
+}
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first line of the count field's tooltip says where the count came from.
+int tooltip(const std::string& expectedOrigin) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    const auto text = tooltipOf(main, component(main, "Edit4"));
+    const std::string whole = text ? narrow(*text) : std::string();
+    const std::string origin = whole.substr(0, whole.find('\n'));
+    check(text.has_value() && origin == expectedOrigin, "the count field's tooltip: \"" + expectedOrigin + "\"",
+          text ? "\"" + whole + "\"" : "no tooltip");
+    return failures;
+}
+
+int dropped(const std::string& photoFile, const std::vector<std::string>& files) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    std::ifstream in(photoFile);
+    const auto photo = nlohmann::json::parse(in, nullptr, false);
+    check(photo.is_object() && photo.value("shutter_count", nlohmann::json()).is_number(), "photo reading parsed",
+          photoFile);
+    if (!photo.is_object()) return failures;
+
+    const std::string status = statusAfterDrop(main);
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (baseName(files[i]) == baseName(photo.value("file", std::string()))) position = i + 1;
+    const std::string wantStatus =
+        files.size() == 1 ? std::string(photo_text::kDone) : photo_text::doneOfSeveral(position, files.size());
+    check(status == wantStatus, "status after the drop: " + wantStatus, "\"" + status + "\"");
+
+    // The reader's JSON members for each field, in the window's order.
+    const std::vector<std::string> members{"model",      "serial_number", "firmware_version", "shutter_count",
+                                           "owner_name", "artist_name",   "copyright"};
+    const auto texts = fieldTexts(main);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto& value = photo[members[i]];
+        const std::string want = value.is_string() ? value.get<std::string>() : value.is_number() ? value.dump() : "";
+        check(texts[i] == want, std::string(fieldName(kFieldLabels[i].field)) + " (" + members[i] + ")",
+              "shows \"" + texts[i] + "\", the reader printed \"" + want + "\"");
+    }
+    // The name as the window shows it: in its 8-bit text, '?' for what that lacks.
+    const std::string shownName = ansiToUtf8(utf8ToAnsiReplacing(baseName(photo.value("file", std::string()))));
+    std::string origin = std::string(photo_text::kFromPhoto) + shownName;
+    if (photo["date_taken"].is_string()) {
+        std::string date = photo["date_taken"].get<std::string>();
+        if (const auto t = date.find('T'); t != std::string::npos) date[t] = ' ';
+        origin += std::string(photo_text::kTaken) + date;
+    }
+    tooltip(origin);
+    check(IsWindowEnabled(component(main, "Button1")) != FALSE, "Connect usable after the drop");
+    return failures;
+}
+
+int refused(const std::string& fieldsFile) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    std::ifstream in(fieldsFile);
+    const auto before = nlohmann::json::parse(in, nullptr, false);
+    const std::string status = statusAfterDrop(main);
+    check(status.rfind(photo_text::kErrorPrefix, 0) == 0 && status.size() > photo_text::kErrorPrefix.size(),
+          "the status gives the reason", "\"" + status + "\"");
+    check(before.is_array() && nlohmann::json(fieldTexts(main)) == before, "the fields keep what they showed");
+    check(IsWindowEnabled(component(main, "Button1")) != FALSE, "Connect usable after the drop");
     return failures;
 }
 
@@ -468,6 +674,10 @@ int main(int argc, char** argv) {
     if (command == "styleless") return styleless(arg);
     if (command == "close") return close();
     if (command == "dpi") return dpi(std::atoi(arg.c_str()));
+    if (command == "tooltip") return tooltip(arg);
+    if (command == "before-drop") return beforeDrop(arg);
+    if (command == "dropped" && argc > 3) return dropped(arg, std::vector<std::string>(argv + 3, argv + argc));
+    if (command == "refused") return refused(arg);
     if (command == "rect") {
         HWND main = form();
         if (!main) return 1;
@@ -476,6 +686,7 @@ int main(int argc, char** argv) {
         std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
         return 0;
     }
-    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|rect|close [ARG]\n");
+    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|tooltip|before-drop|dropped|refused|rect|close "
+                         "[ARG...]\n");
     return 2;
 }

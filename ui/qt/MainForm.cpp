@@ -1,6 +1,10 @@
 #include "MainForm.h"
 
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,7 +22,7 @@
 #include "LabelMouseEvents.h"
 #include "QtText.h"
 #include "ScreenCursor.h"
-#include "camera/ConnectSequence.h"
+#include "camera/FieldTable.h"
 #include "ui/AboutMessage.h"
 #include "ui/CountTooltip.h"
 #include "ui/FormDescription.h"
@@ -33,6 +37,15 @@ constexpr std::string_view kLinkLabel = "Label10";
 // A fixed-size window whose title bar carries only the Close button.
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// The local files among what is dragged, as the system names them (UTF-8 on Linux).
+std::vector<std::string> localFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return paths;
+}
 
 QRect toQRect(const ui::Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
@@ -74,6 +87,7 @@ TForm1::TForm1(CameraBackend& backend, QWidget* parent) : QWidget(parent, kWindo
     setWindowTitle(fromAnsi(ui::kMainWindow.caption));
     setFont(windowFont(ui::kFormFont));
     setFixedSize(ui::kMainWindow.clientWidth, ui::kMainWindow.clientHeight);
+    setAcceptDrops(true);
     createComponents();
     arrangeTabOrder();
     connectEvents();
@@ -178,13 +192,12 @@ void TForm1::setField(Field field, std::string_view text) {
     edit->setText(fromAnsi(text));
     // A text longer than the field shows its beginning.
     edit->setCursorPosition(0);
-    if (readingWear_.take(field, text)) showCountTooltip();
 }
 
 // The count field's tooltip, in this one place.
 void TForm1::showCountTooltip() {
     fields_.at(static_cast<std::size_t>(kShutterCountField))
-        ->setToolTip(fromAnsi(ui::countTooltip({}, readingWear_.sentence())));
+        ->setToolTip(fromAnsi(ui::countTooltip(countOrigin_, countWear_)));
 }
 
 void TForm1::setConnectEnabled(bool enabled) {
@@ -192,10 +205,28 @@ void TForm1::setConnectEnabled(bool enabled) {
     connectButton_->repaint();
 }
 
-void TForm1::Button1Click() {
-    readingWear_.start();
-    runConnectSequence(backend_, *this);
+void TForm1::setCountOrigin(std::string_view text) {
+    countOrigin_.assign(text);
+    showCountTooltip();
 }
+
+void TForm1::setCountWear(std::string_view text) {
+    countWear_.assign(text);
+    showCountTooltip();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!localFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const auto paths = localFiles(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    readings_.dropFiles(paths);
+}
+
+void TForm1::Button1Click() { readings_.connect(backend_); }
 
 void TForm1::Button2Click() { showMessage(fromAnsi(ui::aboutMessage())); }
 

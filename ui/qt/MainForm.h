@@ -5,11 +5,12 @@
 #include <QWidget>
 #include <array>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "camera/CameraBackend.h"
-#include "camera/ConnectView.h"
-#include "ui/ReadingWear.h"
+#include "ui/WindowReadings.h"
+#include "ui/WindowView.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +18,7 @@ class QPushButton;
 
 namespace frametick::ui::qt {
 
-class TForm1 : public QWidget, public ConnectView {
+class TForm1 : public QWidget, public WindowView {
     Q_OBJECT
 public:
     // The backend outlives the window.
@@ -31,6 +32,8 @@ public:
     void setStatus(std::string_view text) override;
     void setField(Field field, std::string_view text) override;
     void setConnectEnabled(bool enabled) override;
+    void setCountOrigin(std::string_view text) override;
+    void setCountWear(std::string_view text) override;
 
 public slots:
     void Button1Click();
@@ -38,6 +41,11 @@ public slots:
     void Label10MouseUp();
     void Label10MouseEnter();
     void Label10MouseLeave();
+
+protected:
+    // Files dropped on the window go to the reading; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createComponents();
@@ -50,7 +58,9 @@ private:
     std::array<QLineEdit*, kFieldCount> fields_{};
     QLabel* statusPanel_ = nullptr;
     QPushButton* connectButton_ = nullptr;
-    ReadingWear readingWear_;
+    WindowReadings readings_{*this};
+    std::string countOrigin_;
+    std::string countWear_;
 };
 
 }  // namespace frametick::ui::qt

@@ -4,15 +4,17 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ComponentIds.h"
 #include "ResourceIds.h"
-#include "camera/ConnectSequence.h"
+#include "camera/FieldTable.h"
 #include "camera/PlatformBackend.h"
 #include "ui/AboutMessage.h"
+#include "ui/CountTooltip.h"
 #include "vcl/MessageDialog.h"
 #include "vcl/Screen.h"
 #include "vcl/Styled.h"
@@ -25,6 +27,7 @@ constexpr wchar_t kGroupClassName[] = L"TGroupBox";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // single border, Close only
 constexpr char kMainIcon[] = "MAINICON";
 constexpr char kOpenVerb[] = "Open";
+constexpr int kTooltipWidth = 400;  // designed pixels; a tooltip breaks its lines at '\n' only when it has a width
 
 HMENU idMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -85,6 +88,51 @@ void registerClasses() {
     if (!registered) throw std::runtime_error("The window classes could not be registered");
 }
 
+// A path as the system gave it, in UTF-8 for the reader.
+std::string toUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring fromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+// The text in the ANSI code page; nullopt when a character is not in it.
+std::optional<std::string> toAnsi(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, &lossy);
+    return out;
+}
+
+// The photo reader opens files through the C runtime, which takes names in the ANSI
+// code page: a name with a character outside it is opened by its short (8.3) name.
+std::string openableName(const std::string& utf8Path) {
+    const std::wstring path = fromUtf8(utf8Path);
+    if (auto ansi = toAnsi(path)) return *ansi;
+    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size > 0) {
+        std::wstring shortPath(size, L'\0');
+        const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
+        shortPath.resize(length < size ? length : 0);
+        if (auto ansi = toAnsi(shortPath); ansi && !ansi->empty()) return *ansi;
+    }
+    return utf8Path;  // the reader cannot open it, and says so
+}
+
 int screenDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -94,7 +142,7 @@ int screenDpi() {
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1() : readings_(*this, openableName) {
     registerClasses();
     dpi_ = screenDpi();
     formFont_ = createFont(kFormFont, dpi_);
@@ -116,6 +164,8 @@ TForm1::TForm1() {
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::formProc));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
     createComponents();
+    // Files dropped anywhere on the window come as WM_DROPFILES.
+    DragAcceptFiles(handle_, TRUE);
 }
 
 TForm1::~TForm1() {
@@ -146,6 +196,36 @@ void TForm1::createComponents() {
             SetFocus(component(c->name));
             break;
         }
+    createCountTooltip();
+}
+
+// The count field's tooltip, in this one place: one tool, the field itself, whose
+// text follows what readings write.
+void TForm1::createCountTooltip() {
+    countTooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    if (!countTooltip_) throw std::runtime_error("The count field's tooltip could not be created");
+    HWND count = component("Edit4");
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(count);
+    tool.uId = reinterpret_cast<UINT_PTR>(count);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(countTooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(countTooltip_, TTM_SETMAXTIPWIDTH, 0, scale(kTooltipWidth));
+}
+
+void TForm1::showCountTooltip() {
+    std::wstring text = vcl::widen(countTooltip(countOrigin_, countWear_));
+    HWND count = component("Edit4");
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(count);
+    tool.uId = reinterpret_cast<UINT_PTR>(count);
+    tool.lpszText = text.data();
+    SendMessageW(countTooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 HWND TForm1::createComponent(const Component& c, HWND parent) {
@@ -250,6 +330,9 @@ LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
         if (vcl::Screen::applyCursor()) return TRUE;
         break;
+    case WM_DROPFILES:
+        dropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_SIZE:
         // The status bar keeps itself docked along the bottom edge.
         SendMessageW(component("StatusBar1"), WM_SIZE, 0, 0);
@@ -358,7 +441,38 @@ LRESULT TForm1::onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lPa
 void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
-    runConnectSequence(*backend, *this);
+    readings_.connect(*backend);
+}
+
+// The paths go to the reading in the order the drop lists them; the drop's memory is
+// given back whatever the reading does.
+void TForm1::dropFiles(HDROP drop) {
+    std::vector<std::string> paths;
+    try {
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+            std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+            const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
+            path.resize(copied);
+            if (!path.empty()) paths.push_back(toUtf8(path));
+        }
+    } catch (...) {
+        DragFinish(drop);
+        throw;
+    }
+    DragFinish(drop);
+    readings_.dropFiles(paths);
+}
+
+void TForm1::setCountOrigin(std::string_view text) {
+    countOrigin_.assign(text);
+    showCountTooltip();
+}
+
+void TForm1::setCountWear(std::string_view text) {
+    countWear_.assign(text);
+    showCountTooltip();
 }
 
 void TForm1::Button2Click() { vcl::showMessage(aboutMessage()); }

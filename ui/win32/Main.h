@@ -6,15 +6,17 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
-#include "camera/ConnectView.h"
 #include "ui/FormDescription.h"
+#include "ui/WindowReadings.h"
+#include "ui/WindowView.h"
 #include "vcl/Application.h"
 
 namespace frametick::ui::win32 {
 
-class TForm1 final : public vcl::Form, public ConnectView {
+class TForm1 final : public vcl::Form, public WindowView {
 public:
     TForm1();
     ~TForm1() override;
@@ -30,6 +32,8 @@ public:
     void setStatus(std::string_view text) override;
     void setField(Field field, std::string_view text) override;
     void setConnectEnabled(bool enabled) override;
+    void setCountOrigin(std::string_view text) override;
+    void setCountWear(std::string_view text) override;
 
     HWND component(std::string_view name) const;
 
@@ -41,9 +45,12 @@ private:
     LRESULT onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lParam);
 
     void createComponents();
+    void dropFiles(HDROP drop);
     HWND createComponent(const Component& component, HWND parent);
     int scale(int designed) const;
     HFONT fontFor(const Component& component) const;
+    void createCountTooltip();
+    void showCountTooltip();
 
     int dpi_ = 96;
     HFONT formFont_ = nullptr;
@@ -51,6 +58,10 @@ private:
     HFONT statusFont_ = nullptr;
     std::array<HWND, kComponents.size()> windows_{};
     bool linkTracked_ = false;
+    HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
+    std::string countOrigin_;
+    std::string countWear_;
+    WindowReadings readings_;
 };
 
 }  // namespace frametick::ui::win32

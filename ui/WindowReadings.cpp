@@ -1,0 +1,169 @@
+#include "WindowReadings.h"
+
+#include <string_view>
+
+#include "camera/ConnectSequence.h"
+#include "camera/FieldTable.h"
+#include "ui/PhotoTexts.h"
+
+namespace frametick::ui {
+namespace {
+
+// Passes a camera reading on to the window, marks the count it writes as the
+// camera's, and says the wear once the reading has given the name and the count.
+class CameraReadingView final : public ConnectView {
+public:
+    CameraReadingView(WindowView& window, ReadingWear& wear) : window_(window), wear_(wear) {}
+    void setStatus(std::string_view text) override { window_.setStatus(text); }
+    void setField(Field field, std::string_view text) override {
+        window_.setField(field, text);
+        if (field == kShutterCountField) window_.setCountOrigin(photo_text::kFromCamera);
+        if (wear_.take(field, text)) window_.setCountWear(wear_.sentence());
+    }
+    void setConnectEnabled(bool enabled) override { window_.setConnectEnabled(enabled); }
+
+private:
+    WindowView& window_;
+    ReadingWear& wear_;
+};
+
+}  // namespace
+
+void WindowReadings::connect(CameraBackend& backend) {
+    if (showingPhoto_) {
+        for (const auto& row : kFieldLabels) view_.setField(row.field, {});
+        view_.setCountOrigin({});
+        view_.setCountWear({});
+        wear_ = ReadingWear();
+        showingPhoto_ = false;
+    }
+    wear_.start();
+    CameraReadingView camera(view_, wear_);
+    runConnectSequence(backend, camera);
+}
+
+}  // namespace frametick::ui
+
+#ifndef FRAMETICK_HAVE_PHOTO_READER
+
+namespace frametick::ui {
+
+// Built where libexiv2 is missing: the window says so and keeps what it shows.
+void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    view_.setStatus(std::string(photo_text::kErrorPrefix) + std::string(photo_text::kNoReader));
+}
+
+}  // namespace frametick::ui
+
+#else
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "camera/AnsiText.h"
+#include "photo/PhotoReading.h"
+#include "wear/Wear.h"
+
+namespace frametick::ui {
+namespace {
+
+// Why a path is no file to read, before the reader opens it: a pipe or a device would
+// hold the window for as long as it gives bytes. Empty for a regular file, and for a
+// path the system does not know, of which the reader says what it is.
+std::string_view notAFile(const std::string& path) {
+    try {
+        std::error_code error;
+        const std::u8string utf8(path.begin(), path.end());
+        const auto status = std::filesystem::status(std::filesystem::path(utf8), error);
+        if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return {};
+        return std::filesystem::is_directory(status) ? photo_text::kFolder : photo_text::kNotAFile;
+    } catch (const std::exception&) {
+        return {};  // a name the system cannot hold: the reader says what it is
+    }
+}
+
+// The last part of a path, either separator.
+std::string_view fileName(std::string_view path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// "2019-03-01T12:34:56" as people write it.
+std::string shownDate(std::string date) {
+    if (const auto t = date.find('T'); t != std::string::npos) date[t] = ' ';
+    return date;
+}
+
+std::string countOrigin(std::string_view path, const photo::PhotoReading& reading) {
+    std::string text(photo_text::kFromPhoto);
+    text += fileName(path);
+    if (reading.dateTaken && !reading.dateTaken->empty()) {
+        text += photo_text::kTaken;
+        text += shownDate(*reading.dateTaken);
+    }
+    return utf8ToAnsiReplacing(text);
+}
+
+struct Found {
+    std::string path;
+    photo::PhotoReading reading;
+    std::size_t position;  // from 1
+};
+
+}  // namespace
+
+void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    view_.setStatus(photo_text::kReading);
+
+    std::optional<Found> found;
+    std::string firstReason;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::string reason;
+        if (const auto why = notAFile(paths[i]); !why.empty()) {
+            reason = why;
+        } else {
+            photo::PhotoReading reading = photo::readPhoto(openableName_ ? openableName_(paths[i]) : paths[i]);
+            if (reading.shutterCount) {
+                found = Found{paths[i], std::move(reading), i + 1};
+                break;
+            }
+            reason = reading.note.empty() ? std::string(photo_text::kNoCount) : utf8ToAnsiReplacing(reading.note);
+        }
+        if (firstReason.empty()) firstReason = reason;
+    }
+
+    if (!found) {
+        std::string status(photo_text::kErrorPrefix);
+        status += paths.size() == 1 ? firstReason : photo_text::noneOfSeveral(paths.size());
+        view_.setStatus(status);
+        return;
+    }
+
+    const photo::PhotoReading& r = found->reading;
+    // Every field is written, top to bottom, a missing value as empty, so nothing of
+    // an earlier reading stays beside the photo's.
+    const std::array<std::pair<Field, std::string>, kFieldCount> values{{
+        {Field::Edit1, utf8ToAnsiReplacing(r.model)},
+        {Field::Edit2, utf8ToAnsiReplacing(r.serialNumber)},
+        {Field::Edit3, utf8ToAnsiReplacing(r.firmwareVersion)},
+        {kShutterCountField, std::to_string(*r.shutterCount)},
+        {Field::Edit5, utf8ToAnsiReplacing(r.ownerName)},
+        {Field::Edit6, utf8ToAnsiReplacing(r.artistName)},
+        {Field::Edit7, utf8ToAnsiReplacing(r.copyright)},
+    }};
+    for (const auto& [field, text] : values) view_.setField(field, text);
+    view_.setCountOrigin(countOrigin(found->path, r));
+    view_.setCountWear(wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount, r.mechanicalShutterCount)));
+    showingPhoto_ = true;
+    view_.setStatus(paths.size() == 1 ? std::string(photo_text::kDone)
+                                      : photo_text::doneOfSeveral(found->position, paths.size()));
+}
+
+}  // namespace frametick::ui
+
+#endif

@@ -1,0 +1,44 @@
+#pragma once
+// The two kinds of reading the window shows, a camera over USB and a dropped photo,
+// kept apart: one never leaves its values beside the other's. The front ends only
+// forward the Connect click and the dropped paths here.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "camera/CameraBackend.h"
+#include "ui/ReadingWear.h"
+#include "ui/WindowView.h"
+
+namespace frametick::ui {
+
+class WindowReadings {
+public:
+    // A dropped file's UTF-8 path as the photo reader opens it: the same on Linux; on
+    // Windows, whose C runtime takes names in the ANSI code page, each front end
+    // gives its own.
+    using OpenableName = std::function<std::string(const std::string& utf8Path)>;
+
+    // The view outlives this.
+    explicit WindowReadings(WindowView& view, OpenableName openableName = {})
+        : view_(view), openableName_(std::move(openableName)) {}
+
+    // Connect: after a photo the seven fields are emptied first; between two camera
+    // readings they keep what the sequence does not write, as always.
+    void connect(CameraBackend& backend);
+
+    // Files dropped on the window, as UTF-8 paths in the order given: the first photo
+    // with a shutter count fills the seven fields. When none has one, the fields keep
+    // what they show and the status says why.
+    void dropFiles(const std::vector<std::string>& paths);
+
+private:
+    WindowView& view_;
+    OpenableName openableName_;
+    bool showingPhoto_ = false;
+    ReadingWear wear_;  // of the camera readings
+};
+
+}  // namespace frametick::ui
