@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens the Linux window on the built-in virtual camera, presses Connect, and saves
-# the window as docs/screenshots/linux.png. Starts its own Xvfb when there is no
-# display. Usage: scripts/screenshot-linux.sh [PROGRAM [OUTPUT]]
+# the window as docs/screenshots/linux.png; then drops a photo on it, as a file manager
+# does, and saves it as docs/screenshots/linux-photo.png (OUTPUT with "-photo"). Starts
+# its own Xvfb when there is no display. Usage: scripts/screenshot-linux.sh [PROGRAM [OUTPUT]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/native/app/qt/frametick}
@@ -81,3 +82,19 @@ import -frame -window "$window" "$output"
 changed=$(compare -metric AE "$tmp/before.png" "$output" null: 2>&1 || true)
 [ "${changed%%[!0-9]*}" -gt 0 ] 2>/dev/null || fail "pressing Connect changed nothing on the screen"
 echo "screenshot-linux: saved $output ($(identify -format '%wx%h' "$output"), $changed pixels changed by Connect)"
+
+# A photo dropped on the window (XDND, with the tool the Windows checks use too).
+photo_output=${output%.png}-photo.png
+xdnd=build/native/tests/xdnd/frametick-xdnd-drop
+photo=build/exiv2-source/test/data/_DSC8437.exv
+if [ ! -x "$xdnd" ] || [ ! -f "$photo" ]; then
+  echo "screenshot-linux: no $photo_output: $xdnd or $photo is missing (scripts/fetch-photo-fixtures.sh)"
+  exit 0
+fi
+"$xdnd" "$title" "$PWD/$photo" || fail "the window did not take the dropped photo"
+sleep 1
+import -frame -window "$window" "$photo_output"
+changed=$(compare -metric AE "$output" "$photo_output" null: 2>&1 || true)
+[ "${changed%%[!0-9]*}" -gt 0 ] 2>/dev/null || fail "dropping a photo changed nothing on the screen"
+echo "screenshot-linux: saved $photo_output ($(identify -format '%wx%h' "$photo_output"), $changed pixels changed by the photo)"
+

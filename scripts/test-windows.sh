@@ -87,6 +87,26 @@ if [ "$i686_ok" -eq 0 ]; then
   done
 fi
 
+# --- self-contained programs ---------------------------------------------------------
+# Nothing needs to lie beside the programs but the vendor's EDSDK.DLL: every other DLL
+# they import comes with Windows (the photo reader's libexiv2 and zlib are linked in).
+step "DLLs the programs import"
+windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll edsdk.dll "
+for tree in mingw-i686:i686 mingw-x64:x86_64; do
+  objdump=${tree#*:}-w64-mingw32-objdump tree=${tree%:*}
+  for exe in "build/$tree/app/windows/frametick.exe" "build/$tree/app/cli/frametick-cli.exe"; do
+    [ -f "$exe" ] || continue
+    dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u | xargs)
+    foreign=
+    for dll in $dlls; do [[ "$windows_dlls" == *" $dll "* ]] || foreign="$foreign $dll"; done
+    if [ -n "$dlls" ] && [ -z "$foreign" ]; then
+      pass "$(basename "$exe") ($tree) needs no DLL beside it but EDSDK.DLL: $dlls"
+    else
+      fail "$(basename "$exe") ($tree) needs$foreign"
+    fi
+  done
+done
+
 # --- resources of the 32-bit release ---------------------------------------------
 step "i686 resources"
 exe=build/mingw-i686/app/windows/frametick.exe
@@ -270,6 +290,111 @@ if [ -f tests/scenarios/no-shutter-counter.json ]; then
   "$native_cli" --virtual-camera=tests/scenarios/no-shutter-counter.json --json >"$run/expected2.json" 2>/dev/null
   drive start "$(winpath "$run/frametick.exe")"
   drive connect "$(winpath "$run/expected2.json")"
+  drive close
+fi
+
+# --- photos ------------------------------------------------------------------------
+# The photo reader on Windows: frametick-cli.exe --photo agrees with the native reader
+# on every fixture that has a count, and photos dropped on the window fill it. The
+# drops come as a Linux file manager makes them (XDND, tests/xdnd), which Wine turns
+# into WM_DROPFILES for the window.
+step "photos under wine64"
+fixtures=$root/build/exiv2-source/test/data
+xdnd=$root/build/native/tests/xdnd/frametick-xdnd-drop
+window_title="Frametick v1.0b For Canon EOS DSLR - FREE"
+nikon=exiv2-nikon-d70.jpg sony=exiv2-pr906.exv pentax=exiv2-bug884a.jpg nikon_d850=_DSC8437.exv
+photos=$run/photos
+rm -rf "$photos" && mkdir -p "$photos"
+if [ ! -d "$fixtures" ] || ! "$native_cli" --photo "$fixtures/$nikon" --json >/dev/null 2>&1; then
+  fail "the native reader reads no photo from $fixtures (build/native with libexiv2, scripts/fetch-photo-fixtures.sh)"
+else
+  # The fixtures the native reader finds a count in, side by side in one folder.
+  "$native_cli" --photo "$fixtures" --json 2>/dev/null | python3 -c '
+import json, shutil, sys
+for line in sys.stdin:
+    photo = json.loads(line)
+    if photo["shutter_count"] is not None:
+        shutil.copy(photo["file"], sys.argv[1])' "$photos"
+  "$native_cli" --photo "$photos" --json >"$run/photos-native.jsonl" 2>/dev/null
+  (cd "$run" && timeout 300 "$wine" frametick-cli.exe --photo "$(winpath "$photos")" --json \
+     >"$run/photos-windows.jsonl" 2>"$run/photos-windows.err"); windows_status=$?
+  [ "$windows_status" -eq 0 ] && pass "frametick-cli.exe --photo exits 0" \
+    || fail "frametick-cli.exe --photo exits $windows_status: $(head -c 300 "$run/photos-windows.err")"
+  # Each photo's JSON, its file named by its base name, the same from both.
+  python3 - "$run/photos-native.jsonl" "$run/photos-windows.jsonl" >"$run/photos-compare.out" <<'PY'
+import json, ntpath, posixpath, sys
+def load(path, split):
+    photos = {}
+    for line in open(path, encoding="utf-8", newline=""):
+        line = line.rstrip("\r\n")
+        if line:
+            photo = json.loads(line)
+            photo["file"] = split(photo["file"])
+            photos[photo["file"]] = photo
+    return photos
+native = load(sys.argv[1], posixpath.basename)
+windows = load(sys.argv[2], ntpath.basename)
+for name in sorted(native):
+    if windows.get(name) == native[name]:
+        print("PASS frametick-cli.exe --photo --json equals the native reader: %s (%s)" % (name, native[name]["shutter_count"]))
+    else:
+        print("FAIL frametick-cli.exe --photo --json differs on %s: native %s, windows %s"
+              % (name, json.dumps(native[name]), json.dumps(windows.get(name))))
+if not native:
+    print("FAIL no fixture with a count")
+PY
+  cat "$run/photos-compare.out"
+  passed=$((passed + $(grep -c '^PASS' "$run/photos-compare.out")))
+  failed=$((failed + $(grep -c '^FAIL' "$run/photos-compare.out")))
+
+  # The window: photos dropped after a camera reading, files without a count, several
+  # files at once, and Connect again after a photo.
+  head -c 200 "$fixtures/$nikon" >"$run/truncated.jpg"
+  printf 'not a photo\n' >"$run/notes.txt"
+  mkdir -p "$run/folder"
+  drop() {  # files...: keeps the fields, empties the status and drops the files
+    drive before-drop "$(winpath "$run/fields.json")"
+    if "$xdnd" "$window_title" "$@" >"$run/xdnd.out" 2>&1; then pass "dropped $*"; else fail "drop $*: $(cat "$run/xdnd.out")"; fi
+  }
+  photo_json() { "$native_cli" --photo "$fixtures/$1" --json >"$run/photo.json" 2>/dev/null; }
+
+  export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
+  "$native_cli" --virtual-camera=tests/scenarios/good.json --json >"$run/expected.json" 2>/dev/null
+  drive start "$(winpath "$run/frametick.exe")"
+  drive connect "$(winpath "$run/expected.json")"
+  drive tooltip "from the camera over USB"
+  for photo in "$nikon" "$sony" "$pentax" "$nikon_d850"; do
+    photo_json "$photo"
+    drop "$fixtures/$photo"
+    drive dropped "$(winpath "$run/photo.json")" "$photo"
+  done
+  # The window after a photo (the last, with most of its texts), for the README.
+  (cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
+  geometry=$(tr -d '\r' <"$run/rect.out")
+  if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows-photo.png; then
+    pass "screenshot docs/screenshots/windows-photo.png ($geometry)"
+  else
+    fail "screenshot after a photo"
+  fi
+
+  # Names outside ASCII: one in the ANSI code page, one partly outside it.
+  for name in "Café Müller.exv" "写真 Früh.exv"; do
+    cp "$fixtures/$nikon_d850" "$run/$name"
+    "$native_cli" --photo "$run/$name" --json >"$run/photo.json" 2>/dev/null
+    drop "$run/$name"
+    drive dropped "$(winpath "$run/photo.json")" "$name"
+  done
+  for refused in "$run/truncated.jpg" "$run/notes.txt" "$run/folder"; do
+    drop "$refused"
+    drive refused "$(winpath "$run/fields.json")"
+  done
+  photo_json "$pentax"
+  drop "$run/notes.txt" "$run/truncated.jpg" "$fixtures/$pentax" "$fixtures/$nikon"
+  drive dropped "$(winpath "$run/photo.json")" notes.txt truncated.jpg "$pentax" "$nikon"
+
+  # Connect after a photo: the camera's values, the camera named in the tooltip.
+  drive connect "$(winpath "$run/expected.json")"
+  drive tooltip "from the camera over USB"
   drive close
 fi
 

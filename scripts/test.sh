@@ -32,6 +32,11 @@ count_plain() {
 
 step() { echo; echo "==> $*"; }
 
+# Debian's exiv2 source, fetched once: real camera files for the photo tests and the
+# source the Windows builds compile libexiv2 from.
+step "photo fixtures"
+bash scripts/fetch-photo-fixtures.sh || { echo "fetching the photo fixtures failed"; failed=$((failed + 1)); }
+
 step "native build"
 if cmake --preset native && cmake --build --preset native -j2; then
   step "native tests"

@@ -13,6 +13,7 @@ inline constexpr std::string_view kDone = "Photo Shutter Count Done!";
 // Before the reason why there is no count.
 inline constexpr std::string_view kErrorPrefix = "Error! ";
 inline constexpr std::string_view kFolder = "A folder is not a photo.";
+inline constexpr std::string_view kNotAFile = "This is a device or a pipe, not a photo.";
 // When the reader gives no reason of its own.
 inline constexpr std::string_view kNoCount = "This file holds no shutter count.";
 inline constexpr std::string_view kNoReader = "This build of Frametick reads no photos.";

@@ -71,13 +71,18 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
 namespace frametick::ui {
 namespace {
 
-bool isFolder(const std::string& path) {
+// Why a path is no file to read, before the reader opens it: a pipe or a device would
+// hold the window for as long as it gives bytes. Empty for a regular file, and for a
+// path the system does not know, of which the reader says what it is.
+std::string_view notAFile(const std::string& path) {
     try {
         std::error_code error;
         const std::u8string utf8(path.begin(), path.end());
-        return std::filesystem::is_directory(std::filesystem::path(utf8), error);
+        const auto status = std::filesystem::status(std::filesystem::path(utf8), error);
+        if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return {};
+        return std::filesystem::is_directory(status) ? photo_text::kFolder : photo_text::kNotAFile;
     } catch (const std::exception&) {
-        return false;  // a name the system cannot hold is no folder; the reader says what it is
+        return {};  // a name the system cannot hold: the reader says what it is
     }
 }
 
@@ -119,10 +124,10 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     std::string firstReason;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string reason;
-        if (isFolder(paths[i])) {
-            reason = photo_text::kFolder;
+        if (const auto why = notAFile(paths[i]); !why.empty()) {
+            reason = why;
         } else {
-            photo::PhotoReading reading = photo::readPhoto(paths[i]);
+            photo::PhotoReading reading = photo::readPhoto(openableName_ ? openableName_(paths[i]) : paths[i]);
             if (reading.shutterCount) {
                 found = Found{paths[i], std::move(reading), i + 1};
                 break;

@@ -3,7 +3,9 @@
 // kept apart: one never leaves its values beside the other's. The front ends only
 // forward the Connect click and the dropped paths here.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/CameraBackend.h"
@@ -14,8 +16,14 @@ namespace frametick::ui {
 
 class WindowReadings {
 public:
+    // A dropped file's UTF-8 path as the photo reader opens it: the same on Linux; on
+    // Windows, whose C runtime takes names in the ANSI code page, each front end
+    // gives its own.
+    using OpenableName = std::function<std::string(const std::string& utf8Path)>;
+
     // The view outlives this.
-    explicit WindowReadings(WindowView& view) : view_(view) {}
+    explicit WindowReadings(WindowView& view, OpenableName openableName = {})
+        : view_(view), openableName_(std::move(openableName)) {}
 
     // Connect: after a photo the seven fields are emptied first; between two camera
     // readings they keep what the sequence does not write, as always.
@@ -28,6 +36,7 @@ public:
 
 private:
     WindowView& view_;
+    OpenableName openableName_;
     bool showingPhoto_ = false;
     ReadingWear wear_;  // of the camera readings
 };

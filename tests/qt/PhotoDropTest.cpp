@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "QtTestSupport.h"
 #include "camera/FieldTable.h"
 #include "camera/StatusText.h"
@@ -35,6 +37,7 @@ const QString kScenarios = QStringLiteral(FRAMETICK_SCENARIOS);
 
 // Real camera files among the fixtures, one for each maker the window is shown with.
 const QString kNikon = QStringLiteral("exiv2-nikon-d70.jpg");
+const QString kNikonD850 = QStringLiteral("_DSC8437.exv");  // serial, artist and copyright too
 const QString kSony = QStringLiteral("exiv2-pr906.exv");
 const QString kPentax = QStringLiteral("exiv2-bug884a.jpg");
 // A Nikon body on the maker's list of rated shutter lives; of the three above, only the
@@ -119,6 +122,9 @@ struct NoCountFiles {
         write(QStringLiteral("junk.jpg"), QByteArray(4096, '\x5A'));
         write(QStringLiteral("notes.txt"), QByteArrayLiteral("not a photo\n"));
         QDir(dir.path()).mkdir(QStringLiteral("folder"));
+        // A pipe nobody writes to: opened, it would hold the window for ever.
+        if (::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600) != 0)
+            throw std::runtime_error("cannot make a pipe");
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -147,6 +153,7 @@ private slots:
         QTest::addColumn<QString>("maker");
         QTest::addColumn<QString>("onto");
         QTest::newRow("Nikon") << kNikon << "NIKON" << "Form1";
+        QTest::newRow("Nikon D850") << kNikonD850 << "NIKON" << "Form1";
         QTest::newRow("Sony") << kSony << "SONY" << "Form1";
         QTest::newRow("Pentax") << kPentax << "PENTAX" << "Form1";
         QTest::newRow("Nikon, dropped on the count field") << kNikon << "NIKON" << "Edit4";
@@ -245,6 +252,7 @@ private slots:
         QTest::newRow("junk named .jpg") << QStringList{"junk.jpg"} << QString();
         QTest::newRow("missing file") << QStringList{"gone.jpg"} << QString();
         QTest::newRow("folder") << QStringList{"folder"} << q(photo_text::kErrorPrefix) + q(photo_text::kFolder);
+        QTest::newRow("pipe") << QStringList{"pipe"} << q(photo_text::kErrorPrefix) + q(photo_text::kNotAFile);
         QTest::newRow("several, none with a count")
             << QStringList{"notes.txt", "folder", "truncated.jpg"}
             << q(photo_text::kErrorPrefix) + QString::fromStdString(photo_text::noneOfSeveral(3));

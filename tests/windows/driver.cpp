@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
 #include "ui/AboutMessage.h"
 #include "ui/AppTexts.h"
@@ -189,23 +190,26 @@ HCURSOR currentCursor() {
     return info.hCursor;
 }
 
+struct TooltipSearch {
+    HWND owner;
+    HWND tooltip = nullptr;
+};
+
+// A named callback: a lambda has no stdcall form for the i686 build.
+BOOL CALLBACK matchTooltip(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<TooltipSearch*>(data);
+    if (className(window) != TOOLTIPS_CLASSW || GetWindow(window, GW_OWNER) != search.owner) return TRUE;
+    search.tooltip = window;
+    return FALSE;
+}
+
 // The text of the tooltip that shows for a control, read from the window's process:
 // the tooltip control answers with a text it writes into memory of its own process.
 std::optional<std::wstring> tooltipOf(HWND main, HWND control) {
     DWORD process = 0;
     GetWindowThreadProcessId(main, &process);
-    struct Found {
-        HWND owner;
-        HWND tooltip = nullptr;
-    } found{main};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& f = *reinterpret_cast<Found*>(data);
-            if (className(window) != TOOLTIPS_CLASSW || GetWindow(window, GW_OWNER) != f.owner) return TRUE;
-            f.tooltip = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    TooltipSearch found{main};
+    EnumWindows(matchTooltip, reinterpret_cast<LPARAM>(&found));
     if (!found.tooltip) return std::nullopt;
 
     HANDLE handle = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
@@ -435,7 +439,9 @@ int dropped(const std::string& photoFile, const std::vector<std::string>& files)
         check(texts[i] == want, std::string(fieldName(kFieldLabels[i].field)) + " (" + members[i] + ")",
               "shows \"" + texts[i] + "\", the reader printed \"" + want + "\"");
     }
-    std::string origin = std::string(photo_text::kFromPhoto) + baseName(photo.value("file", std::string()));
+    // The name as the window shows it: in its 8-bit text, '?' for what that lacks.
+    const std::string shownName = ansiToUtf8(utf8ToAnsiReplacing(baseName(photo.value("file", std::string()))));
+    std::string origin = std::string(photo_text::kFromPhoto) + shownName;
     if (photo["date_taken"].is_string()) {
         std::string date = photo["date_taken"].get<std::string>();
         if (const auto t = date.find('T'); t != std::string::npos) date[t] = ' ';

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,6 +97,42 @@ std::string toUtf8(const std::wstring& text) {
     return out;
 }
 
+std::wstring fromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+// The text in the ANSI code page; nullopt when a character is not in it.
+std::optional<std::string> toAnsi(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, &lossy);
+    return out;
+}
+
+// The photo reader opens files through the C runtime, which takes names in the ANSI
+// code page: a name with a character outside it is opened by its short (8.3) name.
+std::string openableName(const std::string& utf8Path) {
+    const std::wstring path = fromUtf8(utf8Path);
+    if (auto ansi = toAnsi(path)) return *ansi;
+    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size > 0) {
+        std::wstring shortPath(size, L'\0');
+        const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
+        shortPath.resize(length < size ? length : 0);
+        if (auto ansi = toAnsi(shortPath); ansi && !ansi->empty()) return *ansi;
+    }
+    return utf8Path;  // the reader cannot open it, and says so
+}
+
 int screenDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -105,7 +142,7 @@ int screenDpi() {
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1() : readings_(*this, openableName) {
     registerClasses();
     dpi_ = screenDpi();
     formFont_ = createFont(kFormFont, dpi_);

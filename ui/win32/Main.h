@@ -61,7 +61,7 @@ private:
     HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
     std::string countOrigin_;
     std::string countWear_;
-    WindowReadings readings_{*this};
+    WindowReadings readings_;
 };
 
 }  // namespace frametick::ui::win32

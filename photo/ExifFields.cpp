@@ -1,0 +1,150 @@
+#include "photo/ExifFields.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <array>
+#include <cctype>
+
+namespace frametick::photo {
+namespace {
+
+// A tag's text, or empty when the photo lacks it.
+std::string textOf(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->count() == 0) return {};
+    return it->toString();
+}
+
+// The first maker-note tag of this name (Exif.Nikon3.SerialNumber,
+// Exif.Pentax.SerialNumber, Exif.Canon.OwnerName, ...), printed as libexiv2 prints it
+// (Canon keeps its serial as a number with a model-dependent number of digits).
+std::string makerText(const Exiv2::ExifData& exif, std::string_view tagName) {
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (datum.tagName() != tagName || !Exiv2::ExifTags::isMakerGroup(datum.groupName())) continue;
+        const bool text = datum.typeId() == Exiv2::asciiString || datum.typeId() == Exiv2::undefined;
+        std::string value = cleanText(text ? datum.toString() : datum.print(&exif));
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+// The value's bytes as held, NULs included (a text's printed form stops at the first).
+std::string rawTextOf(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->size() == 0) return {};
+    std::string bytes(it->size(), '\0');
+    it->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
+    return bytes;
+}
+
+std::string firstOf(std::string a, std::string b) { return a.empty() ? b : a; }
+
+// Canon writes "Firmware Version 1.2.0"; the version is what a reader wants.
+std::string withoutFirmwarePrefix(std::string text) {
+    constexpr std::string_view kPrefixes[] = {"Firmware Version ", "Firmware version ", "Firmware "};
+    for (std::string_view prefix : kPrefixes)
+        if (text.starts_with(prefix) && text.size() > prefix.size()) return text.substr(prefix.size());
+    return text;
+}
+
+void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else {
+        out += static_cast<char>(0xc0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+}
+
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : 4;
+        if (extra == 4 || i + extra >= text.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string copyrightText(std::string_view raw) {
+    std::string out;
+    while (!raw.empty()) {
+        const auto end = raw.find('\0');
+        std::string part = cleanText(raw.substr(0, end));
+        if (!part.empty()) out += (out.empty() ? "" : "; ") + part;
+        if (end == std::string_view::npos) break;
+        raw.remove_prefix(end + 1);
+    }
+    return out;
+}
+
+bool digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string cleanText(std::string_view raw) {
+    raw = raw.substr(0, raw.find('\0'));
+    std::string kept;
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) kept += c;
+    // Old bodies write Latin-1; the reading's texts are UTF-8.
+    if (!validUtf8(kept)) {
+        std::string converted;
+        for (char c : kept) appendUtf8(converted, static_cast<unsigned char>(c));
+        kept = std::move(converted);
+    }
+    const auto first = kept.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return kept.substr(first, kept.find_last_not_of(' ') - first + 1);
+}
+
+std::optional<std::string> isoDate(std::string_view date, std::string_view offset) {
+    // YYYY:MM:DD HH:MM:SS
+    constexpr std::array<std::size_t, 6> kAt{0, 5, 8, 11, 14, 17};
+    constexpr std::array<std::size_t, 6> kWidth{4, 2, 2, 2, 2, 2};
+    constexpr std::array<int, 6> kLow{1, 1, 1, 0, 0, 0};
+    constexpr std::array<int, 6> kHigh{9999, 12, 31, 23, 59, 60};
+    constexpr std::string_view kSeparators = " :: ::";  // the character before each field (the first has none)
+    if (date.size() < 19) return std::nullopt;
+    for (std::size_t i = 0; i < kAt.size(); ++i) {
+        int value = 0;
+        if (!digits(date, kAt[i], kWidth[i], value) || value < kLow[i] || value > kHigh[i]) return std::nullopt;
+        if (i > 0 && date[kAt[i] - 1] != kSeparators[i]) return std::nullopt;
+    }
+    std::string iso(date.substr(0, 19));
+    iso[4] = '-';
+    iso[7] = '-';
+    iso[10] = 'T';
+    // "+HH:MM" or "-HH:MM", when the photo records its offset from UTC.
+    int hours = 0;
+    int minutes = 0;
+    if (offset.size() >= 6 && (offset[0] == '+' || offset[0] == '-') && digits(offset, 1, 2, hours) &&
+        offset[3] == ':' && digits(offset, 4, 2, minutes) && hours <= 14 && minutes < 60)
+        iso += offset.substr(0, 6);
+    return iso;
+}
+
+void fillFields(const Exiv2::ExifData& exif, PhotoReading& reading) {
+    reading.make = cleanText(textOf(exif, "Exif.Image.Make"));
+    reading.model = cleanText(textOf(exif, "Exif.Image.Model"));
+    reading.serialNumber =
+        firstOf(cleanText(textOf(exif, "Exif.Photo.BodySerialNumber")), makerText(exif, "SerialNumber"));
+    reading.ownerName = firstOf(cleanText(textOf(exif, "Exif.Photo.CameraOwnerName")), makerText(exif, "OwnerName"));
+    reading.artistName = cleanText(textOf(exif, "Exif.Image.Artist"));
+    reading.copyright = copyrightText(rawTextOf(exif, "Exif.Image.Copyright"));
+    reading.firmwareVersion = withoutFirmwarePrefix(
+        firstOf(makerText(exif, "FirmwareVersion"), cleanText(textOf(exif, "Exif.Image.Software"))));
+    reading.dateTaken =
+        isoDate(textOf(exif, "Exif.Photo.DateTimeOriginal"), textOf(exif, "Exif.Photo.OffsetTimeOriginal"));
+}
+
+}  // namespace frametick::photo

@@ -1,0 +1,219 @@
+// Reads a photo's metadata through libexiv2 and its count through our decoders.
+
+#include <exiv2/exiv2.hpp>
+
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <limits>
+#include <new>
+#include <optional>
+#include <vector>
+#include <string_view>
+
+#include "photo/AdobeMakerNote.h"
+#include "photo/CountDispatch.h"
+#include "photo/ExifFields.h"
+#include "photo/MakerNoteDirectory.h"
+#include "photo/PhotoReading.h"
+
+namespace frametick::photo {
+namespace {
+
+// libexiv2 writes its warnings to stderr unless told otherwise; a reader of photos
+// must never write to the user's terminal, so its messages go nowhere.
+void silenceLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::LogMsg::setHandler(nullptr);
+        Exiv2::enableBMFF(true);  // HEIF: off unless asked for
+    });
+}
+
+std::string joinSources(const DecodedCounts& counts) {
+    std::string source = counts.total ? counts.total->source : std::string{};
+    if (counts.mechanical && counts.mechanical->source != source)
+        source += (source.empty() ? "" : " and ") + counts.mechanical->source;
+    return source;
+}
+
+// A maker note's bytes as the file holds them, with what its offsets count from.
+struct RawMakerNote {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t offsetInTiff = 0;
+    std::optional<bool> littleEndian;
+};
+
+std::vector<std::uint8_t> valueBytes(const Exiv2::Exifdatum& datum) {
+    std::vector<std::uint8_t> bytes(datum.size());
+    datum.copy(bytes.data(), Exiv2::invalidByteOrder);  // undefined bytes: copied as held
+    return bytes;
+}
+
+// EXIF's MakerNote tag; or, in Pentax DNG and PEF files, the DNGPrivateData tag that
+// libexiv2 reads as the maker note; or the original maker note that Adobe's DNG
+// converter keeps in DNGPrivateData.
+std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif) {
+    const auto offset = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
+    const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder"));
+    auto parsedBy = [&](std::vector<std::uint8_t> bytes) {
+        RawMakerNote note{std::move(bytes), 0, std::nullopt};
+        if (offset != exif.end() && offset->count() > 0) note.offsetInTiff = static_cast<std::uint64_t>(offset->toLong());
+        if (order != exif.end() && (order->toString() == "II" || order->toString() == "MM"))
+            note.littleEndian = order->toString() == "II";
+        return note;
+    };
+    if (const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")); note != exif.end() && note->size() > 0)
+        return parsedBy(valueBytes(*note));
+    const auto priv = exif.findKey(Exiv2::ExifKey("Exif.Image.DNGPrivateData"));
+    if (priv == exif.end() || priv->size() == 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes = valueBytes(*priv);
+    if (const auto kept = adobeMakerNote(bytes))
+        return RawMakerNote{{kept->bytes.begin(), kept->bytes.end()}, kept->originalOffset, kept->littleEndian};
+    if (offset != exif.end()) return parsedBy(std::move(bytes));
+    return std::nullopt;
+}
+
+// Sony's ILCE-7M2 (firmware 1.21) writes a maker-note directory whose first entry has no valid type.
+constexpr std::string_view kModelWithInvalidFirstEntry = "ILCE-7M2";
+
+std::string hexTag(std::uint16_t tag) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(tag >> shift) & 0xf];
+    return text;
+}
+
+void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
+    const std::optional<RawMakerNote> raw = findMakerNote(exif);
+    if (!raw) {
+        reading.note = "The photo has no maker note, so it tells no shutter count.";
+        return;
+    }
+    const MakerDecoder decoder = decoderFor(reading.make);
+    if (!decoder.decode) {
+        reading.note = "Frametick reads no shutter count from " + (reading.make.empty() ? "this maker" : reading.make) +
+                       "'s photos.";
+        return;
+    }
+    if (!decoder.accepts(raw->bytes)) {
+        reading.note = "The maker note is not in " + std::string(decoder.maker) + "'s format, so it tells no shutter count.";
+        return;
+    }
+
+    MakerNoteEntries entries = readMakerNoteEntries(raw->bytes, raw->offsetInTiff, raw->littleEndian);
+    const std::vector<std::uint16_t> ambiguous = entries.ambiguous;
+    if (!entries.failure.empty()) {
+        reading.note = entries.failure;
+        return;
+    }
+    // As ExifTool does, a directory whose very first entry is invalid is taken for a
+    // damaged one, except from the one body known to write such an entry.
+    if (entries.firstEntryInvalid && reading.model != kModelWithInvalidFirstEntry) {
+        reading.note = "The maker note's directory is damaged: its first entry has no valid type.";
+        return;
+    }
+    const MakerNote note{reading.make, reading.model, entries.littleEndian, std::move(entries.tags)};
+    const DecodedCounts counts = decoder.decode(note);
+    if (counts.total) {
+        reading.shutterCount = counts.total->value;
+        if (counts.total->kind == CountKind::MechanicalOnly) reading.mechanicalShutterCount = counts.total->value;
+    }
+    if (counts.mechanical) reading.mechanicalShutterCount = counts.mechanical->value;
+    if (counts.total || counts.mechanical) {
+        reading.countSource = joinSources(counts);
+        return;
+    }
+    if (!ambiguous.empty()) {
+        reading.note = "The maker note holds its tag " + hexTag(ambiguous.front()) +
+                       " twice with different values, so no count read from it can be trusted.";
+        return;
+    }
+    reading.note = !counts.failure.empty()
+                       ? counts.failure
+                       : "The " + std::string(decoder.maker) + " maker note of this model holds no shutter count.";
+}
+
+void readImage(Exiv2::Image& image, PhotoReading& reading) {
+    image.readMetadata();
+    const Exiv2::ExifData& exif = image.exifData();
+    if (exif.empty()) {
+        reading.note = "The image holds no EXIF metadata, so it tells no shutter count.";
+        return;
+    }
+    fillFields(exif, reading);
+    readCounts(exif, reading);
+}
+
+std::string firstLetterLower(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+PhotoReading failedReading(const std::string& name) {
+    PhotoReading reading;
+    reading.file = name;
+    return reading;
+}
+
+constexpr char kNotAPhoto[] = "The file is not a photo: its format is not one Frametick reads.";
+
+// Runs one reading; whatever libexiv2 throws becomes the reading's note.
+template <typename Open>
+PhotoReading guarded(const std::string& name, Open open) {
+    silenceLibrary();
+    PhotoReading reading = failedReading(name);
+    bool opened = false;
+    try {
+        Exiv2::Image::AutoPtr image = open();
+        opened = image.get() != nullptr;
+        if (!opened) {
+            reading.note = kNotAPhoto;
+            return reading;
+        }
+        readImage(*image, reading);
+    } catch (const Exiv2::AnyError& error) {
+        reading = failedReading(name);
+        const int code = error.code();
+        if (code == Exiv2::kerDataSourceOpenFailed || code == Exiv2::kerFileOpenFailed)
+            reading.note = "The file cannot be opened.";
+        else if (!opened)  // the format checks gave up on the bytes (some throw on short files)
+            reading.note = kNotAPhoto;
+        else
+            reading.note = "The photo's metadata cannot be read: " + firstLetterLower(error.what()) + ".";
+    } catch (const std::bad_alloc&) {
+        reading = failedReading(name);
+        reading.note = "The photo's metadata cannot be read: it asks for more memory than there is.";
+    } catch (const std::exception& error) {
+        reading = failedReading(name);
+        reading.note = "The photo's metadata cannot be read: " + firstLetterLower(error.what()) + ".";
+    } catch (...) {
+        reading = failedReading(name);
+        reading.note = "The photo's metadata cannot be read.";
+    }
+    return reading;
+}
+
+}  // namespace
+
+PhotoReading readPhoto(const std::string& path) {
+    // Through a file reader of our choosing: given a path, libexiv2 would also fetch
+    // http, https and ftp addresses, read standard input for "-" and decode data: URIs.
+    return guarded(path, [&] {
+        Exiv2::BasicIo::AutoPtr file(new Exiv2::FileIo(path));
+        return Exiv2::ImageFactory::open(std::move(file));
+    });
+}
+
+PhotoReading readPhotoData(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    return guarded(name, [&] {
+        if (data == nullptr || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<long>::max()))
+            return Exiv2::Image::AutoPtr();
+        return Exiv2::ImageFactory::open(data, static_cast<long>(size));
+    });
+}
+
+}  // namespace frametick::photo

@@ -1,0 +1,131 @@
+// Every real camera file of the fixture folder, read by us and by ExifTool (run once
+// over the folder by the test photo.exiftool-reference): where ExifTool finds a shutter
+// count ours is the same number, and where it finds none we report none either.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "photo/PhotoReading.h"
+
+namespace frametick::photo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures{FRAMETICK_PHOTO_FIXTURES};
+
+// Files where our reading differs from ExifTool's on purpose, and why.
+struct IntendedDifference {
+    std::string_view file;  // relative to the fixture folder
+    std::string_view why;
+};
+constexpr IntendedDifference kIntendedDifferences[] = {
+    {"", ""},  // (none so far; keeps the table's shape)
+};
+
+const IntendedDifference* intendedDifference(const std::string& relative) {
+    for (const IntendedDifference& d : kIntendedDifferences)
+        if (!d.file.empty() && d.file == relative) return &d;
+    return nullptr;
+}
+
+struct Reference {
+    bool loaded = false;
+    std::map<fs::path, std::optional<std::uint64_t>> counts;  // by canonical path
+    std::vector<std::string> malformed;                       // lines that are not "path<TAB>count|-"
+};
+
+const Reference& reference() {
+    static const Reference loaded = [] {
+        Reference r;
+        std::ifstream in(FRAMETICK_EXIFTOOL_COUNTS);
+        if (!in) return r;
+        r.loaded = true;
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto tab = line.rfind('\t');
+            if (tab == std::string::npos) {
+                r.malformed.push_back(line);
+                continue;
+            }
+            std::error_code error;
+            const fs::path path = fs::canonical(line.substr(0, tab), error);
+            const std::string value = line.substr(tab + 1);
+            if (value == "-") {
+                r.counts[path] = std::nullopt;
+                continue;
+            }
+            std::uint64_t count = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+            if (ec != std::errc{} || end != value.data() + value.size()) {
+                r.malformed.push_back(line);
+                continue;
+            }
+            r.counts[path] = count;
+        }
+        return r;
+    }();
+    return loaded;
+}
+
+std::vector<std::string> fixtureFiles() {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(kFixtures, error))
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), kFixtures).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class ExifToolComparison : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExifToolComparison, SameShutterCount) {
+    const std::string& relative = GetParam();
+    const Reference& ref = reference();
+    ASSERT_TRUE(ref.loaded) << "ExifTool's counts are missing: run the test photo.exiftool-reference first";
+    EXPECT_TRUE(ref.malformed.empty()) << "ExifTool printed a line that is not a path and a count: "
+                                       << ref.malformed.front();
+    const fs::path path = kFixtures / relative;
+    const auto found = ref.counts.find(fs::canonical(path));
+    ASSERT_NE(found, ref.counts.end()) << "ExifTool's run did not list " << relative;
+    const std::optional<std::uint64_t>& expected = found->second;
+
+    const PhotoReading reading = readPhoto(path.string());
+    if (const IntendedDifference* d = intendedDifference(relative)) {
+        EXPECT_NE(reading.shutterCount, expected) << "listed as differing on purpose, but equal: " << d->why;
+        return;
+    }
+    if (expected) {
+        ASSERT_TRUE(reading.shutterCount) << relative << ": ExifTool reads " << *expected << ", we read none: "
+                                          << reading.note;
+        EXPECT_EQ(*reading.shutterCount, *expected) << relative << " (" << reading.countSource << ")";
+        EXPECT_FALSE(reading.countSource.empty());
+        EXPECT_EQ(reading.note, "");
+    } else {
+        EXPECT_FALSE(reading.shutterCount) << relative << ": ExifTool reads none, we read " << *reading.shutterCount
+                                           << " from " << reading.countSource;
+        EXPECT_FALSE(reading.note.empty()) << relative;
+    }
+}
+
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExifToolComparison, ::testing::ValuesIn(fixtureFiles()), testName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExifToolComparison);
+
+}  // namespace
+}  // namespace frametick::photo
