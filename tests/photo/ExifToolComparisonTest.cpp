@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -23,18 +24,19 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures{FRAMETICK_PHOTO_FIXTURES};
 
-// Files where our reading differs from ExifTool's on purpose, and why.
+// Files where our reading differs from ExifTool's on purpose, and why. None at present:
+// the two damaged files where a plain reading would differ (a Pentax maker note with two
+// different Date tags, a Nikon one whose first entry has no valid type) are read as
+// ExifTool reads them, with no count.
 struct IntendedDifference {
     std::string_view file;  // relative to the fixture folder
     std::string_view why;
 };
-constexpr IntendedDifference kIntendedDifferences[] = {
-    {"", ""},  // (none so far; keeps the table's shape)
-};
+constexpr std::array<IntendedDifference, 0> kIntendedDifferences{};
 
 const IntendedDifference* intendedDifference(const std::string& relative) {
     for (const IntendedDifference& d : kIntendedDifferences)
-        if (!d.file.empty() && d.file == relative) return &d;
+        if (d.file == relative) return &d;
     return nullptr;
 }
 
