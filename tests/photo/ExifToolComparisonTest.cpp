@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -23,26 +24,42 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures{FRAMETICK_PHOTO_FIXTURES};
 
-// Files where our reading differs from ExifTool's on purpose, and why.
+// Files where our reading differs from ExifTool's on purpose, and why. None at present:
+// the two damaged files where a plain reading would differ (a Pentax maker note with two
+// different Date tags, a Nikon one whose first entry has no valid type) are read as
+// ExifTool reads them, with no count.
 struct IntendedDifference {
     std::string_view file;  // relative to the fixture folder
     std::string_view why;
 };
-constexpr IntendedDifference kIntendedDifferences[] = {
-    {"", ""},  // (none so far; keeps the table's shape)
-};
+constexpr std::array<IntendedDifference, 0> kIntendedDifferences{};
 
 const IntendedDifference* intendedDifference(const std::string& relative) {
     for (const IntendedDifference& d : kIntendedDifferences)
-        if (!d.file.empty() && d.file == relative) return &d;
+        if (d.file == relative) return &d;
     return nullptr;
 }
 
+struct Counts {
+    std::optional<std::uint64_t> total;       // ExifTool's ShutterCount
+    std::optional<std::uint64_t> mechanical;  // ExifTool's MechanicalShutterCount
+};
+
 struct Reference {
     bool loaded = false;
-    std::map<fs::path, std::optional<std::uint64_t>> counts;  // by canonical path
-    std::vector<std::string> malformed;                       // lines that are not "path<TAB>count|-"
+    std::map<fs::path, Counts> counts;  // by canonical path
+    std::vector<std::string> malformed;  // lines that are not "path<TAB>count<TAB>count"
 };
+
+// "-" for none, else a whole number; false for anything else.
+bool parseCount(std::string_view text, std::optional<std::uint64_t>& count) {
+    if (text == "-") return true;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return false;
+    count = value;
+    return true;
+}
 
 const Reference& reference() {
     static const Reference loaded = [] {
@@ -52,25 +69,17 @@ const Reference& reference() {
         r.loaded = true;
         std::string line;
         while (std::getline(in, line)) {
-            const auto tab = line.rfind('\t');
-            if (tab == std::string::npos) {
+            const auto second = line.rfind('\t');
+            const auto first = second == std::string::npos || second == 0 ? std::string::npos : line.rfind('\t', second - 1);
+            Counts counts;
+            if (first == std::string::npos ||
+                !parseCount(std::string_view(line).substr(first + 1, second - first - 1), counts.total) ||
+                !parseCount(std::string_view(line).substr(second + 1), counts.mechanical)) {
                 r.malformed.push_back(line);
                 continue;
             }
             std::error_code error;
-            const fs::path path = fs::canonical(line.substr(0, tab), error);
-            const std::string value = line.substr(tab + 1);
-            if (value == "-") {
-                r.counts[path] = std::nullopt;
-                continue;
-            }
-            std::uint64_t count = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
-            if (ec != std::errc{} || end != value.data() + value.size()) {
-                r.malformed.push_back(line);
-                continue;
-            }
-            r.counts[path] = count;
+            r.counts[fs::canonical(line.substr(0, first), error)] = counts;
         }
         return r;
     }();
@@ -97,22 +106,26 @@ TEST_P(ExifToolComparison, SameShutterCount) {
     const fs::path path = kFixtures / relative;
     const auto found = ref.counts.find(fs::canonical(path));
     ASSERT_NE(found, ref.counts.end()) << "ExifTool's run did not list " << relative;
-    const std::optional<std::uint64_t>& expected = found->second;
+    const Counts& expected = found->second;
 
     const PhotoReading reading = readPhoto(path.string());
     if (const IntendedDifference* d = intendedDifference(relative)) {
-        EXPECT_NE(reading.shutterCount, expected) << "listed as differing on purpose, but equal: " << d->why;
+        EXPECT_NE(reading.shutterCount, expected.total) << "listed as differing on purpose, but equal: " << d->why;
         return;
     }
-    if (expected) {
-        ASSERT_TRUE(reading.shutterCount) << relative << ": ExifTool reads " << *expected << ", we read none: "
+    if (expected.total) {
+        ASSERT_TRUE(reading.shutterCount) << relative << ": ExifTool reads " << *expected.total << ", we read none: "
                                           << reading.note;
-        EXPECT_EQ(*reading.shutterCount, *expected) << relative << " (" << reading.countSource << ")";
+        EXPECT_EQ(*reading.shutterCount, *expected.total) << relative << " (" << reading.countSource << ")";
         EXPECT_FALSE(reading.countSource.empty());
         EXPECT_EQ(reading.note, "");
     } else {
         EXPECT_FALSE(reading.shutterCount) << relative << ": ExifTool reads none, we read " << *reading.shutterCount
                                            << " from " << reading.countSource;
+    }
+    // ExifTool names a mechanical-only count apart (Nikon's tag 0x0037).
+    EXPECT_EQ(reading.mechanicalShutterCount, expected.mechanical) << relative << " (mechanical)";
+    if (!reading.shutterCount && !reading.mechanicalShutterCount) {
         EXPECT_FALSE(reading.note.empty()) << relative;
     }
 }

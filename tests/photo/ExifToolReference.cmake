@@ -1,8 +1,9 @@
 # Runs ExifTool, the reference, once over the fixture folder and writes one line per
-# file: its absolute path, a tab, and ExifTool's ShutterCount or "-".
+# file: its absolute path, then ExifTool's ShutterCount and MechanicalShutterCount
+# (each "-" when ExifTool finds none), separated by tabs.
 # Usage: cmake -DEXIFTOOL=... -DFIXTURES=... -DOUTPUT=... -P ExifToolReference.cmake
 execute_process(
-  COMMAND ${EXIFTOOL} -ext * -n -T -FilePath -ShutterCount -r ${FIXTURES}
+  COMMAND ${EXIFTOOL} -ext * -n -T -FilePath -ShutterCount -MechanicalShutterCount -r ${FIXTURES}
   OUTPUT_FILE ${OUTPUT}.part
   ERROR_VARIABLE _errors
   RESULT_VARIABLE _status)
