@@ -322,6 +322,7 @@ TEST(ScenarioFile, ErrorsInAFileNameTheFile) {
     std::remove(path.c_str());
 }
 
+#ifndef _WIN32  // FIFOs and /dev/zero are POSIX's: the suite's Windows build has neither
 // Only a regular file is read, and only so much of it: nothing here waits for a
 // writer or fills memory.
 TEST(ScenarioFile, WhatIsNotARegularFileOfAtMostSixteenMebibytesIsRefusedSayingWhat) {
@@ -358,6 +359,7 @@ TEST(ScenarioFile, WhatIsNotARegularFileOfAtMostSixteenMebibytesIsRefusedSayingW
     }
     fs::remove_all(dir);
 }
+#endif
 
 }  // namespace
 }  // namespace frametick::virtualcam
