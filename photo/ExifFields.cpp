@@ -2,38 +2,74 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace frametick::photo {
 namespace {
 
-// A tag's text, or empty when the photo lacks it.
-std::string textOf(const Exiv2::ExifData& exif, const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end() || it->count() == 0) return {};
-    return it->toString();
+// The EXIF fields read, by group and tag number (Exif.Image.Make is 0x010f of "Image").
+struct MainTagInfo {
+    std::string_view group;
+    std::uint16_t tag;
+};
+enum MainTag : std::size_t { kMake, kModel, kSoftware, kArtist, kCopyright, kBodySerial, kOwner, kTaken, kTakenOffset };
+constexpr std::array<MainTagInfo, 9> kMainTags{{
+    {"Image", 0x010f},  // Make
+    {"Image", 0x0110},  // Model
+    {"Image", 0x0131},  // Software
+    {"Image", 0x013b},  // Artist
+    {"Image", 0x8298},  // Copyright
+    {"Photo", 0xa431},  // BodySerialNumber
+    {"Photo", 0xa430},  // CameraOwnerName
+    {"Photo", 0x9003},  // DateTimeOriginal
+    {"Photo", 0x9011},  // OffsetTimeOriginal
+}};
+
+// The maker-note tags read, by name (Exif.Nikon3.SerialNumber, Exif.Pentax.SerialNumber,
+// Exif.Canon.OwnerName, ...): the first one with a value wins.
+enum MakerName : std::size_t { kMakerSerial, kMakerOwner, kMakerFirmware };
+constexpr std::array<std::string_view, 3> kMakerNames{"SerialNumber", "OwnerName", "FirmwareVersion"};
+
+// For one group: the tag numbers libexiv2 gives each of kMakerNames; none when the
+// group is not a maker note's.
+struct MakerTagNumbers {
+    std::array<std::vector<std::uint16_t>, kMakerNames.size()> tags;
+};
+
+constexpr std::uint16_t kEndOfTagList = 0xffff;
+
+MakerTagNumbers makerTagNumbers(const std::string& group) {
+    MakerTagNumbers numbers;
+    if (!Exiv2::ExifTags::isMakerGroup(group)) return numbers;
+    for (const Exiv2::TagInfo* info = Exiv2::ExifTags::tagList(group); info && info->tag_ != kEndOfTagList; ++info)
+        for (std::size_t k = 0; k < kMakerNames.size(); ++k)
+            if (info->name_ && kMakerNames[k] == info->name_) numbers.tags[k].push_back(info->tag_);
+    return numbers;
 }
 
-// The first maker-note tag of this name (Exif.Nikon3.SerialNumber,
-// Exif.Pentax.SerialNumber, Exif.Canon.OwnerName, ...), printed as libexiv2 prints it
-// (Canon keeps its serial as a number with a model-dependent number of digits).
-std::string makerText(const Exiv2::ExifData& exif, std::string_view tagName) {
-    for (const Exiv2::Exifdatum& datum : exif) {
-        if (datum.tagName() != tagName || !Exiv2::ExifTags::isMakerGroup(datum.groupName())) continue;
-        const bool text = datum.typeId() == Exiv2::asciiString || datum.typeId() == Exiv2::undefined;
-        std::string value = cleanText(text ? datum.toString() : datum.print(&exif));
-        if (!value.empty()) return value;
-    }
-    return {};
+// A tag's text, or empty when the photo lacks it.
+std::string textOf(const Exiv2::Exifdatum* datum) {
+    if (!datum || datum->count() == 0) return {};
+    return datum->toString();
+}
+
+// A maker-note value printed as libexiv2 prints it (Canon keeps its serial as a
+// number with a model-dependent number of digits).
+std::string makerValue(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& datum) {
+    const bool text = datum.typeId() == Exiv2::asciiString || datum.typeId() == Exiv2::undefined;
+    return cleanText(text ? datum.toString() : datum.print(&exif));
 }
 
 // The value's bytes as held, NULs included (a text's printed form stops at the first).
-std::string rawTextOf(const Exiv2::ExifData& exif, const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end() || it->size() == 0) return {};
-    std::string bytes(it->size(), '\0');
-    it->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
+std::string rawTextOf(const Exiv2::Exifdatum* datum) {
+    if (!datum || datum->size() == 0) return {};
+    std::string bytes(datum->size(), '\0');
+    datum->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
     return bytes;
 }
 
@@ -134,17 +170,40 @@ std::optional<std::string> isoDate(std::string_view date, std::string_view offse
 }
 
 void fillFields(const Exiv2::ExifData& exif, PhotoReading& reading) {
-    reading.make = cleanText(textOf(exif, "Exif.Image.Make"));
-    reading.model = cleanText(textOf(exif, "Exif.Image.Model"));
-    reading.serialNumber =
-        firstOf(cleanText(textOf(exif, "Exif.Photo.BodySerialNumber")), makerText(exif, "SerialNumber"));
-    reading.ownerName = firstOf(cleanText(textOf(exif, "Exif.Photo.CameraOwnerName")), makerText(exif, "OwnerName"));
-    reading.artistName = cleanText(textOf(exif, "Exif.Image.Artist"));
-    reading.copyright = copyrightText(rawTextOf(exif, "Exif.Image.Copyright"));
-    reading.firmwareVersion = withoutFirmwarePrefix(
-        firstOf(makerText(exif, "FirmwareVersion"), cleanText(textOf(exif, "Exif.Image.Software"))));
-    reading.dateTaken =
-        isoDate(textOf(exif, "Exif.Photo.DateTimeOriginal"), textOf(exif, "Exif.Photo.OffsetTimeOriginal"));
+    // One pass over the metadata, matching group and tag number: a look-up by key walks
+    // the whole list and builds every entry's key text, and naming a maker-note entry
+    // formats a number for each tag libexiv2 does not know; done per field, that cost
+    // more than libexiv2's own decoding.
+    std::array<const Exiv2::Exifdatum*, kMainTags.size()> main{};
+    std::array<std::string, kMakerNames.size()> maker;
+    std::vector<std::pair<std::string, MakerTagNumbers>> groups;  // the maker groups met so far
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const std::string group = datum.groupName();
+        const std::uint16_t tag = datum.tag();
+        bool standard = false;
+        for (std::size_t i = 0; i < kMainTags.size(); ++i) {
+            if (kMainTags[i].group != group) continue;
+            standard = true;
+            if (kMainTags[i].tag == tag && !main[i]) main[i] = &datum;
+        }
+        if (standard) continue;
+        auto known = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == group; });
+        if (known == groups.end()) known = groups.insert(groups.end(), {group, makerTagNumbers(group)});
+        for (std::size_t k = 0; k < kMakerNames.size(); ++k) {
+            const auto& numbers = known->second.tags[k];
+            if (!maker[k].empty() || std::find(numbers.begin(), numbers.end(), tag) == numbers.end()) continue;
+            maker[k] = makerValue(exif, datum);
+        }
+    }
+    const auto text = [&](MainTag which) { return textOf(main[which]); };
+    reading.make = cleanText(text(kMake));
+    reading.model = cleanText(text(kModel));
+    reading.serialNumber = firstOf(cleanText(text(kBodySerial)), maker[kMakerSerial]);
+    reading.ownerName = firstOf(cleanText(text(kOwner)), maker[kMakerOwner]);
+    reading.artistName = cleanText(text(kArtist));
+    reading.copyright = copyrightText(rawTextOf(main[kCopyright]));
+    reading.firmwareVersion = withoutFirmwarePrefix(firstOf(maker[kMakerFirmware], cleanText(text(kSoftware))));
+    reading.dateTaken = isoDate(text(kTaken), text(kTakenOffset));
 }
 
 }  // namespace frametick::photo

@@ -21,13 +21,16 @@ namespace frametick::photo {
 namespace {
 
 // libexiv2 writes its warnings to stderr unless told otherwise; a reader of photos
-// must never write to the user's terminal, so its messages go nowhere.
+// must never write to the user's terminal, so its messages go nowhere. The settings
+// and the XMP toolkit's start are not safe against other threads: once, before any
+// reading, they let photos be read on several threads at once.
 void silenceLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::LogMsg::setHandler(nullptr);
         Exiv2::enableBMFF(true);  // HEIF: off unless asked for
+        Exiv2::XmpParser::initialize();
     });
 }
 

@@ -27,7 +27,8 @@ struct PhotoReading {
     std::string note;         // no count: why, in one plain sentence; else empty
 };
 
-// Never throws for a bad file: the reason goes into `note`.
+// Never throws for a bad file: the reason goes into `note`. Safe to call from several
+// threads at once.
 PhotoReading readPhoto(const std::string& path);
 
 // The same over bytes already in memory; `name` goes into `file`.
