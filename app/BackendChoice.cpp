@@ -1,6 +1,10 @@
 #include "BackendChoice.h"
 
+#include <new>
+
+#include "PortCheck.h"
 #include "camera/PlatformBackend.h"
+#include "camera/PrintableText.h"
 #include "camera/virtual/VirtualCameraBackend.h"
 
 namespace frametick::app {
@@ -25,7 +29,11 @@ bool takeBackendOption(std::string_view arg, BackendChoice& choice, std::string&
     }
     if (arg == kPort || (arg.starts_with(kPort) && arg[kPort.size()] == '=')) {
         choice.port = arg.size() > kPort.size() ? arg.substr(kPort.size() + 1) : std::string_view{};
-        if (choice.port.empty()) error = "--port needs a port, as --port=usb:BUS,DEV or --port=ptpip:HOST";
+        if (choice.port.empty()) {
+            error = "--port needs a port, as --port=usb:BUS,DEV or --port=ptpip:HOST";
+        } else if (const auto problem = portProblem(choice.port); !problem.empty()) {
+            error = "--port=" + printable(choice.port) + ": " + problem + "; give " + std::string(kPortForms);
+        }
         return true;
     }
     return false;
@@ -37,7 +45,24 @@ std::unique_ptr<CameraBackend> makeBackend(const BackendChoice& choice) {
                                                     : virtualcam::loadScenarioFile(choice.scenarioFile);
         return std::make_unique<virtualcam::VirtualCameraBackend>(std::move(scenario));
     }
-    return makePlatformBackend(PlatformOptions{choice.port});
+    return makePlatformBackend(PlatformOptions{choice.port, choice.libraryLog});
+}
+
+MadeBackend makeBackendReporting(const BackendChoice& choice) noexcept {
+    MadeBackend made;
+    try {
+        made.backend = makeBackend(choice);
+    } catch (const virtualcam::ScenarioError& e) {
+        made.error = e.what();
+        made.usageError = true;
+    } catch (const std::bad_alloc&) {
+        made.error = "not enough memory to set up the camera";
+    } catch (const std::exception& e) {
+        made.error = "cannot set up the camera: " + printable(e.what());
+    } catch (...) {
+        made.error = "cannot set up the camera";
+    }
+    return made;
 }
 
 std::string_view backendOptionsHelp() {

@@ -14,6 +14,8 @@ struct BackendChoice {
     bool virtualCamera = false;
     std::string scenarioFile;  // empty: the built-in scenario
     std::string port;
+    // Let the camera library write its own log lines to standard error (--trace).
+    bool libraryLog = false;
 };
 
 // True when `arg` is one of the backend options (then it is taken into `choice`, or
@@ -23,6 +25,16 @@ bool takeBackendOption(std::string_view arg, BackendChoice& choice, std::string&
 // Throws virtualcam::ScenarioError for a bad scenario file; nullptr when the real
 // SDK was asked for and this platform has none.
 std::unique_ptr<CameraBackend> makeBackend(const BackendChoice& choice);
+
+// makeBackend with nothing thrown: a backend, or the error that kept it from being
+// made (a bad scenario file is the user's to fix; anything else, even running out of
+// memory, is reported as what it is).
+struct MadeBackend {
+    std::unique_ptr<CameraBackend> backend;  // nullptr also where the platform has no SDK
+    std::string error;                       // empty when nothing failed
+    bool usageError = false;                 // the error is in what the user gave
+};
+MadeBackend makeBackendReporting(const BackendChoice& choice) noexcept;
 
 // The lines of --help that describe these options.
 std::string_view backendOptionsHelp();

@@ -60,8 +60,10 @@ std::optional<std::uint8_t> toAnsi(char32_t c) {
     return std::nullopt;
 }
 
-// One code point from the front of `text`, or nullopt for a malformed sequence.
-std::optional<char32_t> decodeUtf8(std::string_view& text) {
+}  // namespace
+
+std::optional<char32_t> takeUtf8(std::string_view& text) {
+    if (text.empty()) return std::nullopt;
     const auto lead = static_cast<std::uint8_t>(text[0]);
     int length = 0;
     char32_t c = 0;
@@ -82,13 +84,11 @@ std::optional<char32_t> decodeUtf8(std::string_view& text) {
     return c;
 }
 
-}  // namespace
-
 std::optional<std::string> utf8ToAnsi(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
-        const auto c = decodeUtf8(text);
+        const auto c = takeUtf8(text);
         if (!c) return std::nullopt;
         const auto byte = toAnsi(*c);
         if (!byte) return std::nullopt;
@@ -102,7 +102,7 @@ std::string utf8ToAnsiReplacing(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
-        if (const auto c = decodeUtf8(text)) {
+        if (const auto c = takeUtf8(text)) {
             const auto byte = toAnsi(*c);
             out.push_back(byte ? static_cast<char>(*byte) : kReplacement);
         } else {

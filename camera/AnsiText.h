@@ -20,6 +20,10 @@ namespace frametick {
 // character the code page lacks.
 std::optional<std::string> utf8ToAnsi(std::string_view text);
 
+// One code point from the front of `text`, which it then leaves out; nullopt for an
+// empty text or a malformed, overlong or surrogate sequence (nothing is taken then).
+std::optional<char32_t> takeUtf8(std::string_view& text);
+
 // The same for texts from outside that must be shown whatever they hold (a photo's
 // metadata, file names): a character the code page lacks becomes '?', as Windows'
 // own conversion makes it, and a byte that is not part of valid UTF-8 is taken as

@@ -12,6 +12,9 @@ struct PlatformOptions {
     // A single camera to read instead of those found on USB (the SDK's own address form);
     // empty: every camera the SDK finds.
     std::string port;
+    // Let the SDK write its own log lines to standard error; else they are kept from
+    // the user's terminal, and what matters of them goes into the backend's notes.
+    bool libraryLog = false;
 };
 
 // nullptr where this platform has no real camera SDK.

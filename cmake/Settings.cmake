@@ -10,6 +10,7 @@ endif()
 
 option(FRAMETICK_WITH_STYLE "Carry the Auric style among the program's resources" ON)
 option(FRAMETICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(FRAMETICK_FUZZ "Build the libFuzzer targets in fuzz/ (clang), everything with the sanitizers" OFF)
 # Only the core, the virtual camera, the photo reader and the command-line reader,
 # with their tests: what the sanitizer build checks.
 option(FRAMETICK_CORE_ONLY "Build only the core, the virtual camera and the command-line reader" OFF)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test: the native build (core, virtual camera,
 # command-line reader, Qt window, libgphoto2 backend), the core again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows builds under wine64.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets, and the Windows
+# builds under wine64.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh all || exit 1
@@ -51,6 +52,16 @@ if cmake --preset sanitize -DFRAMETICK_CORE_ONLY=ON && cmake --build --preset sa
   count_ctest
 else
   echo "sanitizer build failed"; failed=$((failed + 1))
+fi
+
+# The fuzz targets (clang's libFuzzer), each over its committed seeds for a bounded
+# number of inputs: a crash, a leak, a hang or a failed check fails its test.
+step "fuzz targets"
+if cmake --preset fuzz && cmake --build --preset fuzz -j2; then
+  ctest --preset fuzz -j2 2>&1 | tee "$log"
+  count_ctest
+else
+  echo "fuzz build failed"; failed=$((failed + 1))
 fi
 
 for script in scripts/test-windows.sh scripts/screenshot-linux.sh; do

@@ -14,7 +14,7 @@
 #include "camera/AnsiText.h"
 #include "camera/ConnectSequence.h"
 #include "camera/FieldTable.h"
-#include "camera/virtual/Scenario.h"
+#include "camera/PrintableText.h"
 #include "ui/RecordingView.h"
 
 namespace {
@@ -79,26 +79,26 @@ int main(int argc, char** argv) {
             std::cout << kProgram << ' ' << kVersion << '\n';
             return kCountRead;
         } else {
-            return usageError("unknown option '" + std::string(arg) + "'");
+            return usageError("unknown option '" + printable(arg) + "'");
         }
     }
 
     if (options.photo.requested || !options.photo.paths.empty()) {
         if (!options.photo.requested)
-            return usageError("'" + options.photo.paths.front() + "' is not an option; photos are read with --photo PATH...");
+            return usageError("'" + printable(options.photo.paths.front()) + "' is not an option; photos are read with --photo PATH...");
         if (options.photo.paths.empty()) return usageError("--photo needs at least one photo or folder");
         if (options.backend.virtualCamera || !options.backend.port.empty() || options.trace)
             return usageError("--photo reads photos, not a camera: leave out --virtual-camera, --port and --trace");
         return app::runPhotoCommand(options.photo, options.json, std::cout, std::cerr);
     }
 
-    std::unique_ptr<CameraBackend> backend;
-    try {
-        backend = app::makeBackend(options.backend);
-    } catch (const virtualcam::ScenarioError& e) {
-        std::cerr << kProgram << ": " << e.what() << '\n';
-        return kUsage;
+    options.backend.libraryLog = options.trace;
+    auto made = app::makeBackendReporting(options.backend);
+    if (!made.error.empty()) {
+        std::cerr << kProgram << ": " << made.error << '\n';
+        return made.usageError ? kUsage : kNoCount;
     }
+    const std::unique_ptr<CameraBackend> backend = std::move(made.backend);
     if (!backend) {
         std::cerr << kProgram << ": this platform has no camera SDK to read a real camera with; "
                   << "use --virtual-camera to read the built-in virtual camera\n";

@@ -2,12 +2,36 @@
 
 #include <exception>
 
+#include "UnavailableBackend.h"
 #include "ui/AppTexts.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/StyleManager.h"
 
 namespace frametick::app {
+namespace {
+
+constexpr const char* kProgram = "frametick";
+constexpr int kUsage = 2;
+constexpr int kNoBackend = 1;
+
+}  // namespace
+
+std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ostream& err, int& status) {
+    auto made = makeBackendReporting(choice);
+    if (!made.error.empty()) {
+        err << kProgram << ": " << made.error << std::endl;
+        ui::qt::showErrorDialog(ui::qt::fromAnsi(ui::kApplicationTitle), QString::fromStdString(made.error));
+        status = made.usageError ? kUsage : kNoBackend;
+        return nullptr;
+    }
+    if (!made.backend) {
+        made.backend = std::make_unique<UnavailableBackend>();
+        for (const auto& note : made.backend->notes()) err << kProgram << ": " << note << '\n';
+    }
+    status = 0;
+    return std::move(made.backend);
+}
 
 std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend) {
     ui::qt::Application::setTitle(ui::qt::fromAnsi(ui::kApplicationTitle));

@@ -3,12 +3,20 @@
 // message loop, and the display of an exception that reaches the entry.
 
 #include <memory>
+#include <ostream>
 
+#include "app/BackendChoice.h"
 #include "camera/CameraBackend.h"
 #include "ui/qt/Application.h"
 #include "ui/qt/MainForm.h"
 
 namespace frametick::app {
+
+// The backend the options ask for (a stand-in that reports the SDK's absence where
+// the platform has none). When it cannot be made, the error goes to `err` and into
+// a message box, for a window started from a desktop entry has no terminal, and
+// nullptr comes back with the program's exit status in `status`.
+std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ostream& err, int& status);
 
 // Everything before the message loop; returns the main window, shown. The style's
 // absence is reported in its dialog and start-up goes on in the default look.

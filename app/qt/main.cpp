@@ -7,9 +7,8 @@
 #include <string_view>
 
 #include "Startup.h"
-#include "UnavailableBackend.h"
 #include "app/BackendChoice.h"
-#include "camera/virtual/Scenario.h"
+#include "camera/PrintableText.h"
 #include "ui/qt/Application.h"
 
 namespace {
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string error;
         if (!frametick::app::takeBackendOption(argv[i], choice, error)) {
-            std::cerr << kProgram << ": unknown option '" << argv[i] << "'; try --help\n";
+            std::cerr << kProgram << ": unknown option '" << frametick::printable(argv[i]) << "'; try --help\n";
             return kUsage;
         }
         if (!error.empty()) {
@@ -56,16 +55,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::unique_ptr<frametick::CameraBackend> backend;
-    try {
-        backend = frametick::app::makeBackend(choice);
-    } catch (const frametick::virtualcam::ScenarioError& e) {
-        std::cerr << kProgram << ": " << e.what() << '\n';
-        return kUsage;
-    }
-    if (!backend) {
-        backend = std::make_unique<frametick::app::UnavailableBackend>();
-        for (const auto& note : backend->notes()) std::cerr << kProgram << ": " << note << '\n';
-    }
+    int status = 0;
+    const auto backend = frametick::app::openBackend(choice, std::cerr, status);
+    if (!backend) return status;
     return frametick::app::runApplication(application, *backend);
 }

@@ -22,7 +22,8 @@ private:
 
 class Gphoto2Backend final : public CameraBackend {
 public:
-    explicit Gphoto2Backend(std::string port) : sdk_(std::move(port)), counts_(sdk_) {}
+    explicit Gphoto2Backend(std::string port, bool libraryLog = false)
+        : sdk_(std::move(port), libraryLog), counts_(sdk_) {}
 
     CameraSdk& sdk() override { return sdk_; }
     ShutterCountSource& shutterCountSource() override { return counts_; }

@@ -13,6 +13,8 @@
 
 #include "Gphoto2Result.h"
 #include "OpenFailureNotes.h"
+#include "PtpIpAddress.h"
+#include "StderrCapture.h"
 
 namespace frametick::gphoto2 {
 namespace {
@@ -22,6 +24,8 @@ constexpr const char* kDriverFile = "ptp2.so";
 
 // Bounds what one reading keeps of libgphoto2's messages.
 constexpr std::size_t kMaxContextErrors = 16;
+constexpr std::size_t kMaxDriverLines = 16;
+constexpr std::size_t kMaxDriverLineLength = 200;
 
 bool isUsbPort(std::string_view port) { return port.starts_with(kUsbPrefix); }
 bool isPtpIpPort(std::string_view port) { return port.starts_with(kPtpIpPrefix) && port.size() > kPtpIpPrefix.size(); }
@@ -44,7 +48,25 @@ std::optional<std::int32_t> parseCount(std::string_view text) {
 
 }  // namespace
 
-Gphoto2Sdk::Gphoto2Sdk(std::string port) : port_(std::move(port)) {}
+std::optional<std::string> rangeValueText(float value) {
+    // Both bounds are powers of two, exact as floats; the comparisons come before any conversion.
+    constexpr float kLowest = -2147483648.0f;  // -2^31
+    constexpr float kPastHighest = 4294967296.0f;  // 2^32
+    if (!std::isfinite(value) || value < kLowest || value >= kPastHighest) return std::nullopt;
+    return std::to_string(static_cast<long long>(value));
+}
+
+Gphoto2Sdk::Gphoto2Sdk(std::string port, bool libraryLog) : port_(std::move(port)), libraryLog_(libraryLog) {}
+
+template <typename Call>
+int Gphoto2Sdk::quietly(Call call) {
+    if (libraryLog_) return call();
+    StderrCapture capture;
+    const int r = call();
+    for (auto& line : capture.finish(kMaxDriverLines, kMaxDriverLineLength))
+        if (driverOutput_.size() < kMaxDriverLines) driverOutput_.push_back(std::move(line));
+    return r;
+}
 
 Gphoto2Sdk::~Gphoto2Sdk() {
     if (initialized_) terminate();
@@ -73,14 +95,15 @@ SdkResult Gphoto2Sdk::initialize() {
     PortInfoListPtr portsOwner(ports);
     gp_context_set_error_func(context.get(), &Gphoto2Sdk::onContextError, this);
 
-    if (const int r = gp_abilities_list_load_dir(abilities, dir->path().c_str(), context.get()); r < GP_OK)
+    if (const int r = quietly([&] { return gp_abilities_list_load_dir(abilities, dir->path().c_str(), context.get()); });
+        r < GP_OK)
         return result::fromLibrary(r);
     if (gp_abilities_list_count(abilities) <= 0) {
         notes_.push_back("libgphoto2's camera driver " + cameraDriverDir() + "/" + kDriverFile +
                          " describes no camera");
         return result::kDriverMissing;
     }
-    if (const int r = gp_port_info_list_load(ports); r < GP_OK) return result::fromLibrary(r);
+    if (const int r = quietly([&] { return gp_port_info_list_load(ports); }); r < GP_OK) return result::fromLibrary(r);
 
     context_ = std::move(context);
     driverDir_ = std::move(dir);
@@ -149,7 +172,8 @@ SdkResult Gphoto2Sdk::detectCameras(std::vector<Entry>& entries) {
     CameraList* raw = nullptr;
     if (gp_list_new(&raw) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
     CameraListPtr list(raw);
-    if (const int r = gp_abilities_list_detect(abilities_.get(), ports_.get(), list.get(), context_.get()); r < GP_OK)
+    if (const int r = quietly([&] { return gp_abilities_list_detect(abilities_.get(), ports_.get(), list.get(), context_.get()); });
+        r < GP_OK)
         return result::fromLibrary(r);
     const int count = gp_list_count(list.get());
     for (int i = 0; i < count; ++i) {
@@ -170,7 +194,13 @@ SdkResult Gphoto2Sdk::getCameraList(SdkHandle& list) {
         if (const SdkResult r = detectCameras(object.entries); r != kSdkOk) return r;
     } else if (isPtpIpPort(port_)) {
         // A network camera cannot be found without opening it: the address stands for it.
-        object.entries.push_back({std::string(kPtpIpModel), port_});
+        std::string error;
+        const auto numeric = numericPtpIpPort(port_, error);
+        if (!numeric) {
+            notes_.push_back(error);
+            return result::kUnknownPort;
+        }
+        object.entries.push_back({std::string(kPtpIpModel), *numeric});
     } else if (isUsbPort(port_)) {
         std::vector<Entry> found;
         if (const SdkResult r = detectCameras(found); r != kSdkOk) return r;
@@ -210,6 +240,7 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     if (object->camera) return result::kSessionAlreadyOpen;
     const Entry& entry = object->entry;
     contextErrors_.clear();
+    driverOutput_.clear();
 
     const int model = gp_abilities_list_lookup_model(abilities_.get(), entry.model.c_str());
     if (model < GP_OK) {
@@ -235,7 +266,7 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     CameraPtr camera(raw);
     if (const int r = gp_camera_set_abilities(camera.get(), abilities); r < GP_OK) return result::fromLibrary(r);
     if (const int r = gp_camera_set_port_info(camera.get(), portInfo); r < GP_OK) return result::fromLibrary(r);
-    if (const int r = gp_camera_init(camera.get(), context_.get()); r < GP_OK) {
+    if (const int r = quietly([&] { return gp_camera_init(camera.get(), context_.get()); }); r < GP_OK) {
         noteOpenFailure(entry, r);
         return result::fromLibrary(r);
     }
@@ -245,14 +276,14 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
 }
 
 void Gphoto2Sdk::noteOpenFailure(const Entry& entry, int gpResult) {
-    OpenFailure failure{entry.port, entry.model, gpResult, contextErrors_, false, isPtpIpPort(entry.port)};
+    OpenFailure failure{entry.port, entry.model, gpResult, contextErrors_, false, isPtpIpPort(entry.port), driverOutput_};
     if (const std::string node = usbDeviceNode(entry.port); !node.empty())
         failure.deviceNodeDenied = ::access(node.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
     for (auto& note : openFailureNotes(failure)) notes_.push_back(std::move(note));
 }
 
 void Gphoto2Sdk::exitCamera(CameraObject& camera) {
-    if (camera.camera) gp_camera_exit(camera.camera.get(), context_.get());
+    if (camera.camera) quietly([&] { return gp_camera_exit(camera.camera.get(), context_.get()); });
     camera.camera.reset();
     camera.texts.clear();
 }
@@ -262,7 +293,7 @@ SdkResult Gphoto2Sdk::closeSession(SdkHandle handle) {
     auto* object = find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (!object->camera) return result::kSessionNotOpen;
-    const int r = gp_camera_exit(object->camera.get(), context_.get());
+    const int r = quietly([&] { return gp_camera_exit(object->camera.get(), context_.get()); });
     object->camera.reset();
     object->texts.clear();
     return result::fromLibrary(r);
@@ -273,7 +304,7 @@ std::optional<std::string> Gphoto2Sdk::readWidgetText(Camera* camera, std::strin
     // unset, so unset counts as missing.
     CameraWidget* raw = nullptr;
     const std::string key(name);
-    const int r = gp_camera_get_single_config(camera, key.c_str(), &raw, context_.get());
+    const int r = quietly([&] { return gp_camera_get_single_config(camera, key.c_str(), &raw, context_.get()); });
     WidgetPtr widget(raw);
     if (r < GP_OK || !widget) return std::nullopt;
     CameraWidgetType type{};
@@ -288,8 +319,8 @@ std::optional<std::string> Gphoto2Sdk::readWidgetText(Camera* camera, std::strin
     }
     case GP_WIDGET_RANGE: {
         float value = 0;
-        if (gp_widget_get_value(widget.get(), &value) < GP_OK || !std::isfinite(value)) return std::nullopt;
-        return std::to_string(static_cast<long long>(value));
+        if (gp_widget_get_value(widget.get(), &value) < GP_OK) return std::nullopt;
+        return rangeValueText(value);
     }
     default:
         return std::nullopt;

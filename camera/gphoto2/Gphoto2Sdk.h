@@ -52,10 +52,17 @@ inline constexpr std::array<TextSource, 6> kTextSources{{
 // Canon's shutter counter (PTP property 0xD1AC), an unsigned 32-bit count.
 inline constexpr std::string_view kShutterCounterWidget = "shuttercounter";
 
+// A range widget's value as a count's text: its whole part, when that is a 32-bit
+// value, signed or not (a float past that range has no integer to convert to);
+// nullopt otherwise.
+std::optional<std::string> rangeValueText(float value);
+
 class Gphoto2Sdk final : public CameraSdk {
 public:
-    // `port` empty: every camera found on USB; else that one camera.
-    explicit Gphoto2Sdk(std::string port = {});
+    // `port` empty: every camera found on USB; else that one camera. `libraryLog`:
+    // what libgphoto2 prints to standard error reaches it; else it is kept from the
+    // terminal, and a failed open's notes quote it.
+    explicit Gphoto2Sdk(std::string port = {}, bool libraryLog = false);
     ~Gphoto2Sdk() override;
     Gphoto2Sdk(const Gphoto2Sdk&) = delete;
     Gphoto2Sdk& operator=(const Gphoto2Sdk&) = delete;
@@ -106,9 +113,12 @@ private:
     std::optional<std::string> readWidgetText(Camera* camera, std::string_view name);
     void exitCamera(CameraObject& camera);
     void noteOpenFailure(const Entry& entry, int gpResult);
+    template <typename Call>
+    int quietly(Call call);
     static void onContextError(GPContext* context, const char* text, void* data);
 
     std::string port_;
+    bool libraryLog_ = false;
     bool initialized_ = false;
     ContextPtr context_;
     std::optional<PrivateDriverDir> driverDir_;
@@ -117,6 +127,7 @@ private:
     std::map<SdkHandle, Object> objects_;
     SdkHandle nextHandle_ = 0x1000;
     std::vector<std::string> contextErrors_;  // since the last call that clears them
+    std::vector<std::string> driverOutput_;   // what libgphoto2 printed meanwhile
     std::vector<std::string> notes_;
 };
 

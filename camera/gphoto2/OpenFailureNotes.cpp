@@ -66,10 +66,12 @@ OpenFailureCause classify(const OpenFailure& failure) {
     if (failure.network && failure.messages.empty() &&
         (failure.gpResult == GP_ERROR_IO || failure.gpResult == GP_ERROR_TIMEOUT))
         return OpenFailureCause::Unreachable;
-    for (const auto& message : failure.messages) {
-        const std::string text = lower(message);
-        for (const auto& sign : kMessageSigns)
-            if (text.find(sign.words) != std::string::npos) return sign.cause;
+    for (const auto* lines : {&failure.messages, &failure.driverOutput}) {
+        for (const auto& message : *lines) {
+            const std::string text = lower(message);
+            for (const auto& sign : kMessageSigns)
+                if (text.find(sign.words) != std::string::npos) return sign.cause;
+        }
     }
     return OpenFailureCause::Unknown;
 }
@@ -81,6 +83,7 @@ std::vector<std::string> openFailureNotes(const OpenFailure& failure) {
     head += " at " + failure.port + ": " + gp_result_as_string(failure.gpResult);
     notes.push_back(std::move(head));
     for (const auto& message : failure.messages) notes.push_back("libgphoto2: " + message);
+    for (const auto& line : failure.driverOutput) notes.push_back("libgphoto2 printed: " + line);
     const OpenFailureCause cause = classify(failure);
     for (const auto& remedy : kRemedies)
         if (remedy.cause == cause) notes.emplace_back(remedy.text);

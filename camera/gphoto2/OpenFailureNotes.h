@@ -17,6 +17,7 @@ struct OpenFailure {
     std::vector<std::string> messages;  // what libgphoto2 reported through its context
     bool deviceNodeDenied = false;      // the USB device node exists and we may not open it
     bool network = false;               // a PTP/IP address
+    std::vector<std::string> driverOutput;  // what libgphoto2 printed to standard error meanwhile
 };
 
 OpenFailureCause classify(const OpenFailure& failure);

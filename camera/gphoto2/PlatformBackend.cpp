@@ -6,7 +6,7 @@
 namespace frametick {
 
 std::unique_ptr<CameraBackend> makePlatformBackend(const PlatformOptions& options) {
-    return std::make_unique<gphoto2::Gphoto2Backend>(options.port);
+    return std::make_unique<gphoto2::Gphoto2Backend>(options.port, options.libraryLog);
 }
 
 }  // namespace frametick

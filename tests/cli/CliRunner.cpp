@@ -29,7 +29,8 @@ CliResult runCli(const std::vector<std::string>& args) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("frametick-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     std::filesystem::create_directories(dir);
-    std::string command = quoted(FRAMETICK_CLI);
+    // A reader that hangs fails its test instead of stopping the run.
+    std::string command = "timeout 120 " + quoted(FRAMETICK_CLI);
     for (const auto& arg : args) command += " " + quoted(arg);
     command += " </dev/null >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -271,6 +275,111 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"RecordWithoutCode", "{\"cameras\": [{\"cache\": {\"records\": [{\"value\": 1}]}}]}",
                       {"/cameras/0/cache/records/0", "\"code\""}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Each input that once aborted, hung or ate gigabytes gives a usage error naming
+// the problem, and nothing on the terminal that could drive it.
+struct BadInputCase {
+    const char* name;
+    // Makes what the case needs in `dir`; returns the option to give.
+    std::function<std::string(const fs::path& dir)> option;
+    const char* message;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+std::string scenarioWith(const fs::path& dir, const std::string& content) {
+    const auto path = dir / "scenario.json";
+    std::ofstream(path, std::ios::binary) << content;
+    return "--virtual-camera=" + path.string();
+}
+
+std::string manyOf(const std::string& item, std::size_t n) {
+    std::string out;
+    out.reserve((item.size() + 1) * n);
+    for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+    return out;
+}
+
+constexpr const char* kPortForms = "give usb:BUS,DEV (decimal numbers) or ptpip:HOST[:PORT[:PORT]]";
+
+std::function<std::string(const fs::path&)> port(std::string value) {
+    return [value](const fs::path&) { return "--port=" + value; };
+}
+
+const std::vector<BadInputCase> kBadInputs{
+    {"NumberPastDouble", [](const fs::path& d) { return scenarioWith(d, R"({"cameras":[{"shutter_count":1e400}]})"); },
+     "at /cameras/0/shutter_count: number out of range"},
+    {"BareNumberPastDouble", [](const fs::path& d) { return scenarioWith(d, "1e400"); }, "at /: number out of range"},
+    {"ZeroByte",
+     [](const fs::path& d) { return scenarioWith(d, std::string("{\"cameras\":[{\"shutter_count\":5}]}\0 garbage {{{", 45)); },
+     "a zero byte at line 1, column 34"},
+    {"ControlCharactersInKey", [](const fs::path& d) { return scenarioWith(d, R"({"cameras":[{"\u001b[31mRED":1}]})"); },
+     "unknown member \"\\u001b[31mRED\""},
+    {"SizesPastTheTextBudget",
+     [](const fs::path& d) {
+         std::string properties;
+         for (int i = 0; i < 3000; ++i) properties += (i ? ",\"" : "\"") + std::to_string(i) + R"(":{"text":"","size":1048576})";
+         return scenarioWith(d, "{\"cameras\":[{\"properties\":{" + properties + "}}]}");
+     },
+     "at most 4 MiB of property texts"},
+    {"ThreeMillionCameras", [](const fs::path& d) { return scenarioWith(d, "{\"cameras\":[" + manyOf("{}", 3000000) + "]}"); },
+     "at most 262144 JSON values"},
+    {"Directory", [](const fs::path& d) { return "--virtual-camera=" + d.string(); }, "is a directory"},
+    {"FifoWithoutWriter",
+     [](const fs::path& d) {
+         const auto fifo = d / "fifo.json";
+         ::mkfifo(fifo.c_str(), 0600);
+         return "--virtual-camera=" + fifo.string();
+     },
+     "is a FIFO"},
+    {"DevZero", [](const fs::path&) { return std::string("--virtual-camera=/dev/zero"); }, "is a character device"},
+    {"PastSixteenMebibytes",
+     [](const fs::path& d) {
+         const auto big = d / "big.json";
+         std::ofstream(big).close();
+         fs::resize_file(big, (16u << 20) + 1);
+         return "--virtual-camera=" + big.string();
+     },
+     "is larger than a scenario file may be (at most 16 MiB)"},
+    {"PtpIpWithoutHost", port("ptpip:"), kPortForms},
+    {"NoKindOfPort", port("nonsense"), kPortForms},
+    {"SerialPort", port("serial:/dev/ttyS0"), kPortForms},
+    {"PortNotANumber", port("ptpip:127.0.0.1:abc"), "port \"abc\" is not a number from 1 to 65535"},
+    {"PortPastSixtyFiveThousand", port("ptpip:127.0.0.1:99999"), "port \"99999\" is not a number from 1 to 65535"},
+    {"EventPortZero", port("ptpip:127.0.0.1:15740:0"), "port \"0\" is not a number from 1 to 65535"},
+    {"OctetPast255", port("ptpip:999.1.1.1"), "\"999.1.1.1\" is not an IPv4 address"},
+    {"Ipv6", port("ptpip:[::1]"), kPortForms},
+    {"UsbWithoutNumbers", port("usb:"), "a USB port is usb:BUS,DEV"},
+    {"UsbThreeNumbers", port("usb:1,2,3"), "a USB port is usb:BUS,DEV"},
+    {"EscapeInHost", port("ptpip:\x1b[31mred"), "\"\\u001b[31mred\" is neither a host name nor an IPv4 address"},
+};
+
+class BadInput : public testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, IsAUsageErrorSayingWhatIsWrong) {
+    const auto dir = fs::temp_directory_path() / ("frametick-bad-input-" + std::to_string(::getpid()) + "-" + GetParam().name);
+    fs::create_directories(dir);
+    const auto result = runCli({GetParam().option(dir), "--json"});
+    fs::remove_all(dir);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("frametick-cli: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    for (char c : result.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reproducers, BadInput, testing::ValuesIn(kBadInputs),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(GoodPorts, PassTheCheckAndReachTheCameraLibrary) {
+    // No camera answers at these (and a build without a camera library says so);
+    // what matters is that the option is not refused.
+    for (const char* value : {"usb:001,004", "ptpip:127.0.0.1:1:1"}) {
+        const auto result = runCli({std::string("--port=") + value, "--json"});
+        EXPECT_EQ(result.err.find("--port="), std::string::npos) << value << ": " << result.err;
+        EXPECT_EQ(result.err.find("give usb:BUS,DEV"), std::string::npos) << value << ": " << result.err;
+    }
+}
 
 }  // namespace
 }  // namespace frametick::test

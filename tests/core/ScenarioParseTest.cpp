@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -73,6 +77,25 @@ const std::vector<MalformedCase> kMalformed{
     {"ContainerNotAlone", R"({"cameras": [{"cache": {"container": null, "half": "low"}}]})",
      {"at /cameras/0/cache:", "stands alone"}},
     {"CacheNotObject", R"({"cameras": [{"cache": []}]})", {"at /cameras/0/cache:", "expected an object"}},
+    // A number no double holds: the library throws out_of_range, not parse_error.
+    {"NumberPastDouble", R"({"cameras":[{"shutter_count":1e400}]})", {"at /cameras/0/shutter_count:", "number out of range"}},
+    {"NumberPastDoubleAlone", "1e400", {"at /:", "number out of range"}},
+    {"NegativeNumberPastDouble", R"({"results": {"open_session": -1e400}})", {"at /results/open_session:", "out of range"}},
+    {"NumberPastDoubleDeepInAList", R"({"cameras": [{}, {}, {"cache": {"records": [null, {"code": 1e999}]}}]})",
+     {"at /cameras/2/cache/records/1/code:", "number out of range"}},
+    {"WholeNumberPastSixtyFourBits", R"({"cameras": [{"shutter_count": 18446744073709551616}]})",
+     {"at /cameras/0/shutter_count:", "integer out of range"}},
+    {"WholeNumberAsLargeDouble", R"({"cameras": [{"properties": {"2": {"text": "a", "size": 1e30}}}]})",
+     {"at /cameras/0/properties/2/size:", "integer out of range 0 to 1048576"}},
+    // The library would stop at the zero byte and take what came before for the whole file.
+    {"ZeroByte", std::string("{\"cameras\": []}\0 garbage {{{", 28), {"a zero byte at line 1, column 16"}},
+    {"ZeroByteOnALaterLine", std::string("{\n  \"cameras\": [\n  ]\0}", 22), {"a zero byte at line 3, column 4"}},
+    {"NestedTooDeep", std::string(33, '[') + std::string(33, ']'), {"at /0/0/0/", "nested deeper than the limit", "32"}},
+    // Keys and values are quoted with their control characters escaped.
+    {"ControlCharactersInKey", R"({"cameras": [{"\u001b[31mRED\n": 1}]})",
+     {"at /cameras/0/\\u001b[31mRED\\n:", "unknown member \"\\u001b[31mRED\\n\""}},
+    {"ControlCharactersInPropertyId", R"({"cameras": [{"properties": {"\u009b2": "a"}}]})", {"property ID \"\\u009b2\""}},
+    {"QuoteAndBackslashInKey", R"({"results": {"a\"b\\c": 1}})", {"unknown operation \"a\\\"b\\\\c\""}},
 };
 
 void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.json; }
@@ -88,6 +111,8 @@ TEST_P(MalformedScenario, IsRefusedSayingWhereAndWhat) {
         const std::string message = e.what();
         EXPECT_EQ(message.rfind("bad.json: ", 0), 0u) << message;
         for (const auto& part : c.messageParts) EXPECT_NE(message.find(part), std::string::npos) << message;
+        // Nothing in a message can drive the terminal.
+        for (char ch : message) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << message;
     }
 }
 
@@ -200,6 +225,77 @@ TEST(ScenarioParse, ACacheGivenReplacesTheOneTheCountWouldBuild) {
     EXPECT_TRUE(counted.effectiveCache().records.empty());
 }
 
+// ---- What a scenario may ask for ----------------------------------------------------
+
+std::string repeated(const std::string& item, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+    return out;
+}
+
+std::string properties(std::size_t n, const std::string& value) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += (i ? ",\"" : "\"") + std::to_string(i) + "\": " + value;
+    return out;
+}
+
+struct BudgetCase {
+    std::string name;
+    std::string atTheLimit;    // accepted
+    std::string pastTheLimit;  // refused
+    std::vector<std::string> messageParts;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<BudgetCase> kBudgets{
+    {"Cameras", "{\"cameras\": [" + repeated("{}", 64) + "]}", "{\"cameras\": [" + repeated("{}", 65) + "]}",
+     {"at /cameras:", "at most 64 cameras"}},
+    {"Properties", "{\"cameras\": [{\"properties\": {" + properties(4096, "{\"result\": 1}") + "}}]}",
+     "{\"cameras\": [{\"properties\": {" + properties(2048, "{\"result\": 1}") + "}}, {\"properties\": {" +
+         properties(2049, "{\"result\": 1}") + "}}]}",
+     {"at /cameras/1/properties/", "at most 4096 properties"}},
+    // The file is small; what it asks the camera to hold is not.
+    {"TextBytes", "{\"cameras\": [{\"properties\": {" + properties(4, R"({"text": "", "size": 1048576})") + "}}]}",
+     "{\"cameras\": [{\"properties\": {" + properties(3000, R"({"text": "", "size": 1048576})") + "}}]}",
+     {"at /cameras/0/properties/", "at most 4 MiB of property texts"}},
+    {"TextBytesWithTheirZeroByte", "{\"cameras\": [{\"properties\": {" + properties(4, R"({"text": "", "size": 1048576})") + "}}]}",
+     "{\"cameras\": [{\"properties\": {" + properties(4, R"({"text": "", "size": 1048576})") + ", \"9\": \"\"}}]}",
+     {"at /cameras/0/properties/9:", "at most 4 MiB"}},
+    {"CacheRecords", "{\"cameras\": [{\"cache\": {\"records\": [" + repeated("null", 65536) + "]}}]}",
+     "{\"cameras\": [{\"cache\": {\"records\": [" + repeated("null", 32768) + "]}}, {\"cache\": {\"records\": [" +
+         repeated("null", 32769) + "]}}]}",
+     {"at /cameras/1/cache/records:", "at most 65536 cache records"}},
+    // Counted while the document is built, before any member is looked at.
+    {"JsonValues", "{\"x\": [" + repeated("0", 262142) + "]}", "{\"cameras\": [" + repeated("{}", 3000000) + "]}",
+     {"at /cameras/262142:", "at most 262144 JSON values"}},
+    {"Depth", "{\"x\": " + std::string(31, '[') + std::string(31, ']') + "}",
+     std::string(32, '[') + "{}" + std::string(32, ']'), {"nested deeper than the limit"}},
+};
+
+class ScenarioBudget : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(ScenarioBudget, AtTheLimitIsReadPastItIsRefusedNamingTheLimit) {
+    const auto& c = GetParam();
+    try {
+        parseScenario(c.atTheLimit, "limit.json");
+    } catch (const ScenarioError& e) {
+        // Only a member the scenario does not know may refuse it; no limit may.
+        EXPECT_NE(std::string(e.what()).find("unknown member"), std::string::npos) << e.what();
+    }
+    try {
+        parseScenario(c.pastTheLimit, "past.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const ScenarioError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("past.json: ", 0), 0u) << message;
+        for (const auto& part : c.messageParts) EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ScenarioBudget, ::testing::ValuesIn(kBudgets),
+                         [](const auto& p) { return p.param.name; });
+
 TEST(ScenarioFile, MissingFileIsNamedInTheError) {
     const std::string path = ::testing::TempDir() + "frametick-no-such-scenario.json";
     std::remove(path.c_str());
@@ -224,6 +320,43 @@ TEST(ScenarioFile, ErrorsInAFileNameTheFile) {
         EXPECT_EQ(std::string(e.what()).rfind(path + ": at /cameras/0/properties/2:", 0), 0u) << e.what();
     }
     std::remove(path.c_str());
+}
+
+// Only a regular file is read, and only so much of it: nothing here waits for a
+// writer or fills memory.
+TEST(ScenarioFile, WhatIsNotARegularFileOfAtMostSixteenMebibytesIsRefusedSayingWhat) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("frametick-file-kinds-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path atLimit = dir / "at-limit.json";
+    const fs::path pastLimit = dir / "past-limit.json";
+    std::ofstream(atLimit).close();
+    fs::resize_file(atLimit, scenario_limit::kFileBytes);  // zero bytes: read, then refused for them
+    std::ofstream(pastLimit).close();
+    fs::resize_file(pastLimit, scenario_limit::kFileBytes + 1);
+
+    const struct {
+        fs::path path;
+        const char* says;
+    } cases[] = {
+        {dir, "is a directory"},
+        {fifo, "is a FIFO"},
+        {"/dev/zero", "is a character device"},
+        {dir / "missing.json", "cannot be opened"},
+        {pastLimit, "is larger than a scenario file may be (at most 16 MiB)"},
+        {atLimit, "a zero byte at line 1, column 1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            loadScenarioFile(c.path.string());
+            ADD_FAILURE() << "accepted " << c.path;
+        } catch (const ScenarioError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.path.string() + ": " + c.says, 0), 0u) << e.what();
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

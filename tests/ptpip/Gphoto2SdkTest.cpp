@@ -6,15 +6,21 @@
 #include <gphoto2/gphoto2-result.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "camera/gphoto2/Gphoto2Result.h"
 #include "camera/gphoto2/Gphoto2Sdk.h"
 #include "camera/gphoto2/OpenFailureNotes.h"
 #include "camera/gphoto2/PrivateDriverDir.h"
+#include "camera/gphoto2/PtpIpAddress.h"
+#include "camera/gphoto2/StderrCapture.h"
 
 namespace frametick::gphoto2 {
 namespace {
@@ -170,35 +176,45 @@ TEST_P(OpenFailureCauses, ClassifiedAndExplained) {
         for (const auto& note : notes) shown = shown || note == "libgphoto2: " + message;
         EXPECT_TRUE(shown) << message;
     }
+    for (const auto& line : c.failure.driverOutput) {
+        bool shown = false;
+        for (const auto& note : notes) shown = shown || note == "libgphoto2 printed: " + line;
+        EXPECT_TRUE(shown) << line;
+    }
     bool remedy = false;
     for (const auto& note : notes) remedy = remedy || (*c.remedyWords && note.find(c.remedyWords) != std::string::npos);
     EXPECT_EQ(remedy, *c.remedyWords != '\0');
-    EXPECT_EQ(notes.size(), 1 + c.failure.messages.size() + (*c.remedyWords ? 1u : 0u));
+    EXPECT_EQ(notes.size(), 1 + c.failure.messages.size() + c.failure.driverOutput.size() + (*c.remedyWords ? 1u : 0u));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenFailureCauses,
     ::testing::Values(
-        CauseCase{"claimed", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO_USB_CLAIM, {}, false, false},
+        CauseCase{"claimed", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO_USB_CLAIM, {}, false, false, {}},
                   OpenFailureCause::DeviceBusy, "gvfs-gphoto2-volume-monitor"},
-        CauseCase{"locked", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO_LOCK, {}, false, false},
+        CauseCase{"locked", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO_LOCK, {}, false, false, {}},
                   OpenFailureCause::DeviceBusy, "systemctl --user stop"},
         CauseCase{"busyInWords",
-                  {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {"Could not claim interface 0 (Device or resource busy)"}, false, false},
+                  {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {"Could not claim interface 0 (Device or resource busy)"}, false, false, {}},
                   OpenFailureCause::DeviceBusy, "gvfs-gphoto2-volume-monitor"},
-        CauseCase{"nodeDenied", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {}, true, false},
+        CauseCase{"nodeDenied", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {}, true, false, {}},
                   OpenFailureCause::NoPermission, "plugdev"},
         CauseCase{"libusbAccess",
-                  {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {"Could not open USB device (LIBUSB_ERROR_ACCESS)"}, false, false},
+                  {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {"Could not open USB device (LIBUSB_ERROR_ACCESS)"}, false, false, {}},
                   OpenFailureCause::NoPermission, "60-libgphoto2-6.rules"},
-        CauseCase{"networkSilent", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR_IO, {}, false, true},
+        CauseCase{"networkSilent", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR_IO, {}, false, true, {}},
                   OpenFailureCause::Unreachable, "Nothing answered"},
-        CauseCase{"networkTimeout", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR_TIMEOUT, {}, false, true},
+        CauseCase{"networkTimeout", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR_TIMEOUT, {}, false, true, {}},
                   OpenFailureCause::Unreachable, "Nothing answered"},
         // The camera answered and refused: its own words, no guess at a remedy.
-        CauseCase{"cameraRefused", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR, {"PTP General Error"}, false, true},
+        CauseCase{"cameraRefused", {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR, {"PTP General Error"}, false, true, {}},
                   OpenFailureCause::Unknown, ""},
-        CauseCase{"usbIoUnknown", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {}, false, false},
+        // What the PTP/IP transport printed is quoted; its words can name the cause too.
+        CauseCase{"networkRefusedPrinted",
+                  {"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR, {"PTP I/O Error"}, false, true,
+                   {"connect cmd: Connection refused"}},
+                  OpenFailureCause::Unreachable, "Nothing answered"},
+        CauseCase{"usbIoUnknown", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {}, false, false, {}},
                   OpenFailureCause::Unknown, ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -211,6 +227,66 @@ TEST(UsbDeviceNode, PortsNameTheirNodeOthersNone) {
     EXPECT_EQ(usbDeviceNode("usb:../../etc,1"), "");
     EXPECT_EQ(usbDeviceNode("usb:1234,1"), "");
     EXPECT_EQ(usbDeviceNode("ptpip:1.2.3.4"), "");
+}
+
+// A range widget's float becomes a count only where a 32-bit value can hold it:
+// converting one past a 64-bit integer's range is undefined behaviour.
+TEST(RangeValueText, WholePartWithinThirtyTwoBitsElseNothing) {
+    struct Case {
+        float value;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {0.0f, "0"},
+        {12345.0f, "12345"},
+        {12345.75f, "12345"},
+        {-1.0f, "-1"},
+        {-2147483648.0f, "-2147483648"},
+        {4294967040.0f, "4294967040"},  // the largest float below 2^32
+        {4294967296.0f, std::nullopt},  // 2^32
+        {9.3e18f, std::nullopt},        // past 2^63
+        {-2147483904.0f, std::nullopt}, // the next float below -2^31
+        {-3.0e38f, std::nullopt},
+        {std::numeric_limits<float>::infinity(), std::nullopt},
+        {-std::numeric_limits<float>::infinity(), std::nullopt},
+        {std::numeric_limits<float>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rangeValueText(c.value), c.text) << c.value;
+}
+
+TEST(StderrCapture, KeepsTheLinesOffStandardErrorAndGivesThemBack) {
+    std::vector<std::string> lines;
+    {
+        StderrCapture capture;
+        std::fprintf(stderr, "connect cmd: Connection refused\n\nfailed to scan for port in abc\n");
+        const std::string direct = "written past stdio\n";
+        ASSERT_EQ(::write(2, direct.data(), direct.size()), static_cast<ssize_t>(direct.size()));
+        lines = capture.finish(16, 200);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"connect cmd: Connection refused", "failed to scan for port in abc",
+                                               "written past stdio"}));
+    // Standard error is the terminal's again: a second capture starts empty.
+    StderrCapture again;
+    EXPECT_TRUE(again.finish(16, 200).empty());
+}
+
+TEST(StderrCapture, BoundsLinesAndTheirLength) {
+    StderrCapture capture;
+    for (int i = 0; i < 10; ++i) std::fprintf(stderr, "line %d %s\n", i, std::string(300, 'x').c_str());
+    const auto lines = capture.finish(3, 20);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "line 0 xxxxxxxxxxxxx");
+    EXPECT_EQ(lines[2].substr(0, 7), "line 2 ");
+}
+
+TEST(NumericPtpIpPort, NumericAddressesStayNamesAreLookedUp) {
+    std::string error;
+    EXPECT_EQ(numericPtpIpPort("ptpip:192.168.1.23", error), "ptpip:192.168.1.23");
+    EXPECT_EQ(numericPtpIpPort("ptpip:127.0.0.1:15740:15741", error), "ptpip:127.0.0.1:15740:15741");
+    // localhost comes from the hosts file: no name server is asked.
+    EXPECT_EQ(numericPtpIpPort("ptpip:localhost:5000", error), "ptpip:127.0.0.1:5000");
+    EXPECT_EQ(numericPtpIpPort("ptpip:localhost", error), "ptpip:127.0.0.1");
+    EXPECT_EQ(error, "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,10 +195,38 @@ TEST_F(PtpIpReading, ListenerThatNeverAnswersEndsTheReadingInBoundedTime) {
 }
 
 TEST_F(PtpIpReading, PortOfNoKnownKindIsRefusedWithTheFormsThatWork) {
+    // Refused before libgphoto2 sees it: a usage error, no reading.
+    const auto outcome = runCli({"--json", "--port=serial:/dev/ttyS0"});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("give usb:BUS,DEV (decimal numbers) or ptpip:HOST"), std::string::npos) << outcome.err;
+}
+
+// libgphoto2's transport prints "connect cmd: Connection refused" itself; only
+// --trace lets that through, and otherwise our note quotes it.
+TEST_F(PtpIpReading, LibraryLinesReachTheTerminalOnlyWithTrace) {
+    const std::string port = "--port=" + ptpipPort(freePort());
+    const auto quiet = runCli({"--json", port});
+    EXPECT_EQ(quiet.exitCode, 1);
+    std::istringstream lines(quiet.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("frametick-cli: ", 0), 0u) << "not ours: " << line;
+    EXPECT_NE(quiet.err.find("frametick-cli: libgphoto2 printed: connect cmd: Connection refused"), std::string::npos)
+        << quiet.err;
+
+    const auto traced = runCli({"--json", "--trace", port});
+    EXPECT_EQ(traced.exitCode, 1);
+    EXPECT_NE(traced.err.find("\nconnect cmd: Connection refused\n"), std::string::npos) << traced.err;
+}
+
+// libgphoto2 takes only a numeric address; a name is looked up first.
+TEST_F(PtpIpReading, HostNameIsLookedUp) {
+    const std::uint16_t port = startEmulator(scenario("good.json"));
+    ASSERT_NE(port, 0);
     ChildProcess::Outcome outcome;
-    const json reading = readJson({"--port=serial:/dev/ttyS0"}, &outcome);
-    EXPECT_EQ(reading.value("status", ""), "Error Connecting Camera");
-    EXPECT_NE(outcome.err.find("give usb:BUS,DEV or ptpip:HOST"), std::string::npos) << outcome.err;
+    const json reading = readJson({"--port=ptpip:localhost:" + std::to_string(port) + ":" + std::to_string(port)}, &outcome);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(reading.value("shutter_count", ""), "12345");
 }
 
 TEST_F(PtpIpReading, UsbPortWithoutACameraFindsNone) {

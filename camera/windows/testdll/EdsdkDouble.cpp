@@ -31,8 +31,15 @@ class TestCamera {
 public:
     TestCamera() {
         const char* path = std::getenv(kScenarioVariable);
+        virtualcam::Scenario scenario;
         try {
-            auto scenario = path && *path ? virtualcam::loadScenarioFile(path) : virtualcam::builtinScenario();
+            scenario = path && *path ? virtualcam::loadScenarioFile(path) : virtualcam::builtinScenario();
+        } catch (const std::exception& e) {
+            // A bad file (its error names it), or no memory left to read it.
+            report(e.what());
+            return;
+        }
+        try {
             sdk_ = std::make_unique<VirtualSdk>(std::move(scenario), memory_);
         } catch (const std::bad_alloc&) {
             report("no room for the camera objects in the half of the address space the scenario asks for "
