@@ -7,6 +7,8 @@
 #include <array>
 #include <cctype>
 
+#include "camera/PrintableText.h"
+
 namespace frametick::gphoto2 {
 namespace {
 
@@ -82,8 +84,9 @@ std::vector<std::string> openFailureNotes(const OpenFailure& failure) {
     if (!failure.model.empty()) head += " \"" + failure.model + "\"";
     head += " at " + failure.port + ": " + gp_result_as_string(failure.gpResult);
     notes.push_back(std::move(head));
-    for (const auto& message : failure.messages) notes.push_back("libgphoto2: " + message);
-    for (const auto& line : failure.driverOutput) notes.push_back("libgphoto2 printed: " + line);
+    // The library's words may carry what a camera or the network sent.
+    for (const auto& message : failure.messages) notes.push_back("libgphoto2: " + printable(message));
+    for (const auto& line : failure.driverOutput) notes.push_back("libgphoto2 printed: " + printable(line));
     const OpenFailureCause cause = classify(failure);
     for (const auto& remedy : kRemedies)
         if (remedy.cause == cause) notes.emplace_back(remedy.text);

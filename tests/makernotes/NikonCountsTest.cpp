@@ -88,6 +88,24 @@ TEST(NikonCounts, ShotInfoCopyOfEachLayout) {
     }
 }
 
+// Padding after the model name must not hide the D50's own key, nor NULs after the serial.
+TEST(NikonCounts, PaddedModelAndSerial) {
+    constexpr std::uint32_t kD50Key = 0x22;
+    auto block = test::shotInfo("0205", "", 0x260, 0x157, 0x1234, 2);
+    test::encipherStepwise(block, kD50Key, kNotAvailable);
+    std::string model("NIKON D50\0  ", 12);
+    auto note = nikonNote(model.c_str());
+    note.model = model;
+    note.tags[0x00a7] = u32Bytes(kNotAvailable, false);
+    auto serial = asciiBytes("No= 30012");
+    serial.resize(20, 0);
+    note.tags[0x001d] = serial;
+    note.tags[0x0091] = block;
+    const auto counts = decodeNikonCounts(note);
+    ASSERT_TRUE(counts.total) << counts.failure;
+    EXPECT_EQ(counts.total->value, 0x1234u);
+}
+
 TEST(NikonCounts, Tag00a7WinsOverTheShotInfoCopy) {
     auto block = test::shotInfo("0213", "1.00 ", 0x39c, 0x2d5, 999);
     test::encipherStepwise(block, kSerial, 6507);

@@ -1,5 +1,5 @@
-// The Canon EOS-1D series: each listed body's count where its model keeps it, and
-// no count (and no failure) for bodies that keep none.
+// The Canon EOS-1D series and EOS R5, R6, R6 Mark II: each listed body's count where
+// its model keeps it, and no count (and no failure) for bodies that keep none.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         CanonCase{"OneDsMarkThree", "Canon EOS-1Ds Mark III", true, kCameraInfo, 0x200, 0x176, 0, 1, false},
         CanonCase{"MarkThreeTopValue", "Canon EOS-1D Mark III", true, kCameraInfo, 0x200, 0x176, 0xffffffffu,
                   0x100000000ull, false},
+        CanonCase{"R5", "Canon EOS R5", true, kCameraInfo, 0x1000, 0x0af1, 52345, 52345, false},
+        CanonCase{"R6", "Canon EOS R6", true, kCameraInfo, 0x1000, 0x0af1, 7, 7, false},
+        CanonCase{"R6MarkII", "Canon EOS R6m2", true, kCameraInfo, 0x1000, 0x0d29, 123, 123, false},
+        // The R6 Mark II keeps it elsewhere than the R6: the R6's place gives nothing.
+        CanonCase{"R6MarkIIAtR6Place", "Canon EOS R6m2", true, kCameraInfo, 0x0d28, 0x0af1, 123, std::nullopt, true},
+        CanonCase{"R5BlockCut", "Canon EOS R5", true, kCameraInfo, 0x0af4, 0, 1, std::nullopt, true},
+        CanonCase{"EosROriginal", "Canon EOS R", true, kCameraInfo, 0x1000, 0x0af1, 9, std::nullopt, false},
         // Trailing blanks and NULs of the EXIF text do not hide the model.
         CanonCase{"ModelPadded", std::string("Canon EOS-1D Mark III  \0", 24), true, kCameraInfo, 0x200, 0x176, 9, 10,
                   false},
@@ -83,7 +90,7 @@ TEST(CanonModels, EveryPlaceIsAKnownBlockAndModelsAreListedOnce) {
     std::vector<std::string_view> seen;
     for (const canon::CountPlace& place : canon::countPlaces()) {
         EXPECT_TRUE(place.tag == kFileInfo || place.tag == kCameraInfo) << place.model;
-        EXPECT_TRUE(place.model.starts_with("Canon EOS-1D")) << place.model;
+        EXPECT_TRUE(place.model.starts_with("Canon EOS")) << place.model;
         EXPECT_EQ(std::count(seen.begin(), seen.end(), place.model), 0) << place.model;
         seen.push_back(place.model);
     }

@@ -24,15 +24,19 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures{FRAMETICK_PHOTO_FIXTURES};
 
-// Files where our reading differs from ExifTool's on purpose, and why. None at present:
-// the two damaged files where a plain reading would differ (a Pentax maker note with two
-// different Date tags, a Nikon one whose first entry has no valid type) are read as
-// ExifTool reads them, with no count.
+// Files where our reading differs from ExifTool's on purpose, and why. (The two damaged
+// files where a plain reading would differ, a Pentax maker note with two different Date
+// tags and a Nikon one whose first entry has no valid type, are read as ExifTool reads
+// them: no count.)
 struct IntendedDifference {
     std::string_view file;  // relative to the fixture folder
     std::string_view why;
 };
-constexpr std::array<IntendedDifference, 0> kIntendedDifferences{};
+constexpr std::array kIntendedDifferences{
+    IntendedDifference{"Canon.HIF",
+                       "an EOS R5 photo: Debian's ExifTool 12.57 does not know the R5's CameraInfo count yet; "
+                       "ExifTool 13.25, which documents it, reads 12260 as we do"},
+};
 
 const IntendedDifference* intendedDifference(const std::string& relative) {
     for (const IntendedDifference& d : kIntendedDifferences)
@@ -110,6 +114,7 @@ TEST_P(ExifToolComparison, SameShutterCount) {
 
     const PhotoReading reading = readPhoto(path.string());
     if (const IntendedDifference* d = intendedDifference(relative)) {
+        EXPECT_TRUE(reading.shutterCount) << relative << ": " << reading.note;
         EXPECT_NE(reading.shutterCount, expected.total) << "listed as differing on purpose, but equal: " << d->why;
         return;
     }

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -217,6 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{"usbIoUnknown", {"usb:001,007", "Canon EOS 7D", GP_ERROR_IO, {}, false, false, {}},
                   OpenFailureCause::Unknown, ""}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(OpenFailureNotes, WhatTheLibraryReportedIsQuotedWithControlCharactersEscaped) {
+    const OpenFailure failure{"ptpip:192.168.1.23", "PTP/IP Camera", GP_ERROR, {"name \x1b[2J"}, false, true,
+                              {"connect cmd: \x1b[31mred"}};
+    const auto notes = openFailureNotes(failure);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "libgphoto2: name \\u001b[2J"), notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "libgphoto2 printed: connect cmd: \\u001b[31mred"), notes.end());
+}
 
 TEST(UsbDeviceNode, PortsNameTheirNodeOthersNone) {
     EXPECT_EQ(usbDeviceNode("usb:001,007"), "/dev/bus/usb/001/007");

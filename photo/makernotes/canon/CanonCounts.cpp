@@ -1,5 +1,6 @@
-// Canon bodies that keep a count in their photos: the EOS-1D series. Other Canon
-// maker notes hold none that is documented.
+// Canon bodies that keep a count in their photos: the EOS-1D series and the EOS R
+// bodies whose camera-info layout is documented. Other Canon maker notes hold none
+// that is documented.
 
 #include <string>
 
