@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CameraSdk.h"
+#include "CountOrigin.h"
 #include "ShutterCountSource.h"
 
 namespace frametick {
@@ -18,6 +19,9 @@ public:
     // What the SDK reported that the status texts cannot say (why a camera could
     // not be opened, and what to do about it), for the command-line reader.
     virtual std::vector<std::string> notes() const { return {}; }
+    // Where the last reading's count came from. The vendor's SDK reads Canon EOS
+    // bodies only, and its count is Canon's counter.
+    virtual CountOrigin countOrigin() const { return canonSdkCountOrigin(); }
 };
 
 }  // namespace frametick

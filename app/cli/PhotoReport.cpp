@@ -95,8 +95,10 @@ nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
     j["shutter_count"] = orNull(r.shutterCount);
     j["mechanical_shutter_count"] = orNull(r.mechanicalShutterCount);
     addWear(j, photoWear(r));
-    j["count_source"] = r.countSource;
+    j["count_source"] = r.countSource.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.countSource);
+    j["count_taken"] = shownCount(r) ? orNull(r.dateTaken) : nlohmann::ordered_json(nullptr);
     j["note"] = r.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.note);
+    j["source"] = "photo";
     return j;
 }
 

@@ -18,7 +18,9 @@ namespace frametick::app {
 // The members of one photo's JSON line, in order: file, make, model, serial_number,
 // firmware_version, owner_name, artist_name, copyright, date_taken (or null),
 // shutter_count (or null), mechanical_shutter_count (or null), rated_shutter_life (or
-// null), wear_percent (or null), count_source, note (null when a count was read).
+// null), wear_percent (or null), count_source (or null), count_taken (the date taken
+// when there is a count, else null), note (null when a count was read), source
+// ("photo"): the form every reading shares (docs/reading.schema.json).
 // Further members may be appended by the caller.
 nlohmann::ordered_json photoJson(const photo::PhotoReading& reading);
 

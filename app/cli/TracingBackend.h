@@ -16,6 +16,7 @@ public:
     CameraSdk& sdk() override { return *this; }
     ShutterCountSource& shutterCountSource() override { return inner_.shutterCountSource(); }
     std::vector<std::string> notes() const override { return inner_.notes(); }
+    CountOrigin countOrigin() const override { return inner_.countOrigin(); }
 
 private:
     SdkResult initialize() override;

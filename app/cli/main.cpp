@@ -118,6 +118,6 @@ int main(int argc, char** argv) {
     }
 
     for (const auto& note : backend->notes()) std::cerr << kProgram << ": " << note << '\n';
-    std::cout << (options.json ? app::jsonReport(view) : app::plainReport(view)) << std::flush;
+    std::cout << (options.json ? app::jsonReport(view, backend->countOrigin()) : app::plainReport(view, backend->countOrigin())) << std::flush;
     return wroteShutterCount(view) ? kCountRead : kNoCount;
 }

@@ -44,7 +44,7 @@ TEST_P(ScenarioOutput, JsonMatchesTheExpectedReadingAndExitStatusSaysWhetherTheC
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.err, "");
     const auto reading = nlohmann::json::parse(result.out);
-    EXPECT_EQ(result.exitCode, reading["shutter_count"] == "" ? 1 : 0);
+    EXPECT_EQ(result.exitCode, reading["shutter_count"].is_null() ? 1 : 0);
 }
 
 std::vector<std::string> scenarioFiles() {
@@ -70,7 +70,11 @@ TEST(BuiltinCamera, JsonHasEveryFieldAndTheEightStatusTextsOfAGoodRun) {
     for (const char* key : {"product_name", "serial_number", "firmware_version", "shutter_count", "owner_name",
                             "artist_name", "copyright"})
         EXPECT_NE(reading.at(key), "") << key;
+    EXPECT_TRUE(reading["shutter_count"].is_number_unsigned()) << reading["shutter_count"];
     EXPECT_EQ(reading["owner_name"], "Virtual camera");
+    EXPECT_EQ(reading["source"], "camera");
+    EXPECT_EQ(reading["count_source"], "Canon shutter counter over USB");
+    EXPECT_TRUE(reading["count_taken"].is_null());
     EXPECT_EQ(reading["status"], "Shutter Count Done!");
     EXPECT_EQ(reading["status_history"].get<std::vector<std::string>>(), kGoodRun);
 }
@@ -88,6 +92,7 @@ TEST(PlainOutput, StatusTextsGoToStderrAsSetAndFieldsToStdoutWithTheirLabels) {
                                      "Owner Name          : ",
                                      "Artist Name            : Just fits",
                                      "Copyright               : C",
+                                     "Count from: Canon shutter counter over USB",
                                  }));
 }
 

@@ -31,7 +31,7 @@ const std::vector<std::string> kMembers{"file",          "make",
                                         "date_taken",    "shutter_count",
                                         "mechanical_shutter_count", "rated_shutter_life",
                                         "wear_percent", "count_source",
-                                        "note"};
+                                        "count_taken", "note", "source"};
 
 // A folder of its own for each test, removed after it.
 class PhotoFolder : public testing::Test {
@@ -158,7 +158,8 @@ TEST_F(MixedFolder, JsonGivesOneObjectPerFileInSortedOrderWithExifToolsCounts) {
             EXPECT_EQ(object["shutter_count"], *expected.count);
             EXPECT_TRUE(object["note"].is_null());
             EXPECT_EQ(object["date_taken"], expected.taken);
-            EXPECT_NE(object["count_source"], "");
+            EXPECT_TRUE(object["count_source"].is_string());
+            EXPECT_EQ(object["count_taken"], expected.taken);
         } else {
             EXPECT_TRUE(object["shutter_count"].is_null());
             EXPECT_TRUE(object["note"].is_string());

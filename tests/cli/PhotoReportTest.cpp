@@ -42,7 +42,7 @@ const std::vector<std::string> kMembers{"file",       "make",          "model",
                                         "serial_number", "firmware_version", "owner_name",
                                         "artist_name",   "copyright",        "date_taken",
                                         "shutter_count", "mechanical_shutter_count", "rated_shutter_life",
-                                        "wear_percent", "count_source", "note"};
+                                        "wear_percent", "count_source", "count_taken", "note", "source"};
 
 std::vector<std::string> keysOf(const nlohmann::ordered_json& j) {
     std::vector<std::string> keys;
@@ -59,13 +59,15 @@ TEST(PhotoJson, ACountReadHasEveryMemberInOrderWithNumbersAndANullNote) {
     EXPECT_EQ(j["date_taken"], "2019-03-01T12:34:56");
     EXPECT_EQ(j["serial_number"], "3001234");
     EXPECT_EQ(j["count_source"], "Nikon 0x00a7 ShutterCount");
+    EXPECT_EQ(j["count_taken"], "2019-03-01T12:34:56");
     EXPECT_TRUE(j["note"].is_null());
+    EXPECT_EQ(j["source"], "photo");
 }
 
 TEST(PhotoJson, NoCountGivesNullsAndTheReason) {
     const auto j = nlohmann::ordered_json::parse(jsonLine(photoJson(notAPhoto())));
     EXPECT_EQ(keysOf(j), kMembers);
-    for (const char* key : {"date_taken", "shutter_count", "mechanical_shutter_count"})
+    for (const char* key : {"date_taken", "shutter_count", "mechanical_shutter_count", "count_source", "count_taken"})
         EXPECT_TRUE(j[key].is_null()) << key;
     EXPECT_EQ(j["note"], "This file is not a photo.");
     EXPECT_EQ(j["make"], "");

@@ -129,7 +129,7 @@ TEST_F(PtpIpReading, GoodRunFillsAllSevenFields) {
     EXPECT_EQ(reading.value("product_name", ""), "Canon EOS 7D");
     EXPECT_EQ(reading.value("serial_number", ""), "0580123456");
     EXPECT_EQ(reading.value("firmware_version", ""), "2.0.3");
-    EXPECT_EQ(reading.value("shutter_count", ""), "12345");
+    EXPECT_EQ(reading["shutter_count"], 12345);
     EXPECT_EQ(reading.value("owner_name", ""), "Ada Lovelace");
     EXPECT_EQ(reading.value("artist_name", ""), "Ada L.");
     EXPECT_EQ(reading.value("copyright", ""), "(c) 2026 Ada Lovelace");
@@ -139,7 +139,7 @@ TEST_F(PtpIpReading, GoodRunFillsAllSevenFields) {
 TEST_F(PtpIpReading, BodyWithoutOwnerArtistAndCopyrightLeavesThoseFields) {
     const json reading = readEmulated(scenario("no-owner-artist-copyright.json"));
     EXPECT_EQ(reading.value("product_name", ""), "Canon EOS 550D");
-    EXPECT_EQ(reading.value("shutter_count", ""), "20480");
+    EXPECT_EQ(reading["shutter_count"], 20480);
     EXPECT_EQ(reading.value("owner_name", "?"), "");
     EXPECT_EQ(reading.value("artist_name", "?"), "");
     EXPECT_EQ(reading.value("copyright", "?"), "");
@@ -150,7 +150,7 @@ TEST_F(PtpIpReading, BodyWithoutShutterCounterGivesNoCount) {
     ChildProcess::Outcome outcome;
     const json reading = readEmulated(scenario("no-shutter-counter.json"), &outcome);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(reading.value("shutter_count", "?"), "");
+    EXPECT_TRUE(reading["shutter_count"].is_null()) << reading["shutter_count"];
     EXPECT_EQ(reading.value("owner_name", ""), "Grace");
     auto expected = kGoodRun;
     expected.pop_back();
@@ -226,7 +226,7 @@ TEST_F(PtpIpReading, HostNameIsLookedUp) {
     ChildProcess::Outcome outcome;
     const json reading = readJson({"--port=ptpip:localhost:" + std::to_string(port) + ":" + std::to_string(port)}, &outcome);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(reading.value("shutter_count", ""), "12345");
+    EXPECT_EQ(reading["shutter_count"], 12345);
 }
 
 TEST_F(PtpIpReading, UsbPortWithoutACameraFindsNone) {
@@ -246,13 +246,22 @@ TEST_F(PtpIpReading, EmulatorRefusesFaultsNoCameraCanCause) {
 }
 
 // The same scenario read as the virtual camera and as the emulated body over
-// libgphoto2 gives the same reading, to the byte.
+// libgphoto2 gives the same reading, to the byte, but for the maker's name and the
+// counter's: libgphoto2 reads both from the body, the vendor's SDK names neither.
 class SameReadingAsVirtualCamera : public PtpIpReading, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SameReadingAsVirtualCamera, Json) {
     const std::string file = scenario(GetParam());
-    const json emulated = readEmulated(file);
-    const json virtualReading = readJson({"--virtual-camera=" + file});
+    json emulated = readEmulated(file);
+    json virtualReading = readJson({"--virtual-camera=" + file});
+    if (!emulated["shutter_count"].is_null()) {
+        EXPECT_EQ(emulated["make"], "Canon Inc.");
+        EXPECT_EQ(emulated["count_source"], "Canon 0xD1AC ShutterCounter");
+    }
+    for (auto* reading : {&emulated, &virtualReading}) {
+        reading->erase("make");
+        reading->erase("count_source");
+    }
     EXPECT_EQ(emulated, virtualReading) << "emulated:\n" << emulated.dump(2) << "\nvirtual:\n" << virtualReading.dump(2);
 }
 
