@@ -28,6 +28,7 @@ public:
     CameraSdk& sdk() override { return sdk_; }
     ShutterCountSource& shutterCountSource() override { return counts_; }
     std::vector<std::string> notes() const override { return sdk_.notes(); }
+    CountOrigin countOrigin() const override { return sdk_.countOrigin(); }
     Gphoto2Sdk& gphoto2Sdk() { return sdk_; }
 
 private:

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "Gphoto2Result.h"
+#include "MakerCounters.h"
 #include "OpenFailureNotes.h"
 #include "PtpIpAddress.h"
 #include "StderrCapture.h"
@@ -369,12 +370,26 @@ SdkResult Gphoto2Sdk::getPropertyData(SdkHandle camera, PropertyId id, std::int3
 }
 
 std::optional<std::int32_t> Gphoto2Sdk::shutterCounter(SdkHandle handle) {
+    origin_ = {};
     if (!initialized_) return std::nullopt;
     auto* object = find<CameraObject>(handle);
     if (!object || !object->camera) return std::nullopt;
-    const auto text = readWidgetText(object->camera.get(), kShutterCounterWidget);
+    Camera* camera = object->camera.get();
+    const auto manufacturer = readWidgetText(camera, kManufacturerWidget);
+    origin_.make = manufacturer.value_or("");
+    // A body that does not name its maker is read as before: Canon's counter, which
+    // libgphoto2 offers only for a body it knows as a Canon.
+    const MakerName* maker = manufacturer ? makerOf(*manufacturer) : nullptr;
+    const MakerCounter* counter = manufacturer ? (maker ? maker->counter : nullptr) : &kCanonCounter;
+    if (!counter) return std::nullopt;
+    const auto text = readWidgetText(camera, counter->widget);
     if (!text) return std::nullopt;
-    return parseCount(*text);
+    const auto value = parseCount(*text);
+    if (!value) return std::nullopt;
+    const auto count = countFromCounter(static_cast<std::uint32_t>(*value), counter->form);
+    if (!count) return std::nullopt;
+    origin_.source = counter->source;
+    return static_cast<std::int32_t>(*count);
 }
 
 }  // namespace frametick::gphoto2

@@ -22,6 +22,7 @@
 #include "Gphoto2Owners.h"
 #include "PrivateDriverDir.h"
 #include "camera/CameraSdk.h"
+#include "camera/CountOrigin.h"
 
 namespace frametick::gphoto2 {
 
@@ -49,8 +50,9 @@ inline constexpr std::array<TextSource, 6> kTextSources{{
     {property::kCopyright, "copyright", ""},
 }};
 
-// Canon's shutter counter (PTP property 0xD1AC), an unsigned 32-bit count.
-inline constexpr std::string_view kShutterCounterWidget = "shuttercounter";
+// The maker's name as the body's DeviceInfo gives it; it picks the counter to read
+// (MakerCounters.h).
+inline constexpr std::string_view kManufacturerWidget = "manufacturer";
 
 // A range widget's value as a count's text: its whole part, when that is a 32-bit
 // value, signed or not (a float past that range has no integer to convert to);
@@ -81,8 +83,12 @@ public:
     SdkResult closeSession(SdkHandle camera) override;
 
     // The shutter counter of a camera whose session is open, as the bit pattern of
-    // the camera's unsigned count; nullopt when the camera has none.
+    // the camera's unsigned count: the counter of the maker the body names
+    // (MakerCounters.h); nullopt when the camera has none.
     std::optional<std::int32_t> shutterCounter(SdkHandle camera);
+
+    // Of the last shutterCounter() call: the maker, and where the count came from.
+    const CountOrigin& countOrigin() const { return origin_; }
 
     // What libgphoto2 reported that a status text cannot say, and what to do about it.
     const std::vector<std::string>& notes() const { return notes_; }
@@ -129,6 +135,7 @@ private:
     std::vector<std::string> contextErrors_;  // since the last call that clears them
     std::vector<std::string> driverOutput_;   // what libgphoto2 printed meanwhile
     std::vector<std::string> notes_;
+    CountOrigin origin_;
 };
 
 }  // namespace frametick::gphoto2
