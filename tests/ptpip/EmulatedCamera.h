@@ -32,8 +32,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "camera/virtual/Scenario.h"
 
@@ -48,7 +50,47 @@ inline constexpr std::uint16_t kArtist = 0xD1D0;
 inline constexpr std::uint16_t kCopyright = 0xD1D1;
 }  // namespace eos_property
 
+// A device property a body other than an EOS reports through GetDevicePropDesc.
+struct DeviceProperty {
+    std::uint16_t code = 0;
+    std::uint16_t dataType = 0;  // PTP data type code; 0xFFFF: a string
+    std::uint64_t value = 0;
+    std::string text;            // for a string
+    bool range = false;          // a range form (0 to the type's maximum, step 1)
+    std::uint16_t refusal = 0;   // set: GetDevicePropDesc answers with this code
+};
+
+// An object on the card: a folder or a file. A file's bytes are shared, so that a card
+// of thousands of copies of one photo costs one copy.
+struct CardObject {
+    std::uint32_t handle = 0;
+    std::uint32_t parent = 0;  // 0: the storage's root
+    bool folder = false;
+    std::string name;
+    std::string captured;  // PTP date "YYYYMMDDThhmmss"
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::uint64_t size = 0;  // the file's size: its bytes, then zeros up to it
+    std::optional<std::uint32_t> reportedSize;  // what ObjectInfo says instead, when it lies
+};
+
+// A fault in the body's answers to GetPartialObject.
+enum class PartialReadFault : std::uint8_t {
+    None,
+    Short,  // half of what was asked, and a response that says all went well
+    Drop,   // the data phase starts, then the connection closes
+};
+
 struct EmulatedCamera {
+    // Canon EOS, which reports its values through GetEvent; else a body that answers the
+    // standard operations (DeviceInfo, device properties, the card's objects).
+    bool eos = true;
+    std::uint32_t vendorExtension = 0x0000000B;
+    std::string manufacturer = "Canon Inc.";
+    std::vector<DeviceProperty> properties;
+    bool hasCard = false;
+    std::vector<CardObject> card;  // in handle order
+    PartialReadFault partialFault = PartialReadFault::None;
+
     std::string model;
     std::string deviceVersion;
     std::string serialNumber;

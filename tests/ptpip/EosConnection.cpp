@@ -110,11 +110,13 @@ std::vector<std::uint8_t> EosConnection::handle(std::uint32_t type, const std::v
         const std::uint32_t phase = readU32(payload, 0);
         const std::uint16_t code = readU16(payload, kRequestCode);
         const std::uint32_t transaction = readU32(payload, kRequestTransaction);
+        Params params{};
+        for (std::size_t i = 0; i < params.size(); ++i) params[i] = readU32(payload, kRequestMinSize + 4 * i);
         if (phase == packet::kDataPhaseOut) {
-            dataOut_ = DataOut{code, transaction};
+            dataOut_ = DataOut{code, transaction, params};
             return {};
         }
-        return runOperation(code, transaction);
+        return runOperation(code, transaction, params);
     }
     case packet::kStartData:
     case packet::kData:
@@ -123,7 +125,7 @@ std::vector<std::uint8_t> EosConnection::handle(std::uint32_t type, const std::v
         if (!dataOut_) return {};
         const DataOut op = *dataOut_;
         dataOut_.reset();
-        return runOperation(op.code, op.transaction);
+        return runOperation(op.code, op.transaction, op.params);
     }
     case packet::kCancel:
         dataOut_.reset();
@@ -135,8 +137,10 @@ std::vector<std::uint8_t> EosConnection::handle(std::uint32_t type, const std::v
     }
 }
 
-std::vector<std::uint8_t> EosConnection::runOperation(std::uint16_t code, std::uint32_t transaction) {
+std::vector<std::uint8_t> EosConnection::runOperation(std::uint16_t code, std::uint32_t transaction,
+                                                      const Params& params) {
     logLine("operation", code);
+    if (!camera_.eos) return runBodyOperation(code, transaction, params);
     const auto reply = [transaction](std::uint16_t responseCode, const std::vector<std::uint8_t>* data = nullptr) {
         return operationReply(transaction, responseCode, data);
     };

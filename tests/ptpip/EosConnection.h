@@ -3,6 +3,7 @@
 // arrived goes in, what to send back comes out, so the protocol is independent of
 // sockets. A connection becomes the command or the event channel by its first packet.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -23,10 +24,21 @@ public:
 
     // The peer broke the protocol; the connection should be closed.
     bool broken() const { return broken_; }
+    // The body hangs up once the last reply has gone out.
+    bool hangUp() const { return hangUp_; }
+    // Object bytes sent in data phases (GetObject, GetPartialObject) so far.
+    std::uint64_t objectBytesSent() const { return objectBytesSent_; }
 
 private:
     std::vector<std::uint8_t> handle(std::uint32_t type, const std::vector<std::uint8_t>& payload);
-    std::vector<std::uint8_t> runOperation(std::uint16_t code, std::uint32_t transaction);
+    using Params = std::array<std::uint32_t, 5>;
+    std::vector<std::uint8_t> runOperation(std::uint16_t code, std::uint32_t transaction, const Params& params);
+    // A body other than an EOS (BodyOperations.cpp).
+    std::vector<std::uint8_t> runBodyOperation(std::uint16_t code, std::uint32_t transaction, const Params& params);
+    std::vector<std::uint8_t> bodyDeviceInfo() const;
+    std::vector<std::uint8_t> objectInfo(const CardObject& object) const;
+    std::vector<std::uint8_t> objectBytes(const CardObject& object, std::uint64_t offset, std::uint64_t count) const;
+    const CardObject* cardObject(std::uint32_t handle) const;
     std::vector<std::uint8_t> deviceInfo() const;
     std::vector<std::uint8_t> eventRecords();
     void logLine(const char* what, std::uint32_t value) const;
@@ -36,11 +48,14 @@ private:
     std::ostream* log_;
     std::vector<std::uint8_t> pending_;
     bool broken_ = false;
+    bool hangUp_ = false;
+    std::uint64_t objectBytesSent_ = 0;
     bool sessionOpen_ = false;
     bool valuesReported_ = false;
     struct DataOut {
         std::uint16_t code;
         std::uint32_t transaction;
+        Params params;
     };
     std::optional<DataOut> dataOut_;  // an operation waiting for the host's data
 };

@@ -37,6 +37,13 @@ inline constexpr std::uint16_t kOpenSession = 0x1002;
 inline constexpr std::uint16_t kCloseSession = 0x1003;
 inline constexpr std::uint16_t kGetStorageIds = 0x1004;
 inline constexpr std::uint16_t kGetStorageInfo = 0x1005;
+inline constexpr std::uint16_t kGetObjectHandles = 0x1007;
+inline constexpr std::uint16_t kGetObjectInfo = 0x1008;
+inline constexpr std::uint16_t kGetObject = 0x1009;
+inline constexpr std::uint16_t kGetDevicePropDesc = 0x1014;
+inline constexpr std::uint16_t kGetDevicePropValue = 0x1015;
+inline constexpr std::uint16_t kSetDevicePropValue = 0x1016;
+inline constexpr std::uint16_t kGetPartialObject = 0x101B;
 inline constexpr std::uint16_t kEosGetStorageIds = 0x9101;
 inline constexpr std::uint16_t kEosGetStorageInfo = 0x9102;
 inline constexpr std::uint16_t kEosRemoteRelease = 0x910F;
@@ -51,6 +58,9 @@ inline constexpr std::uint16_t kGeneralError = 0x2002;
 inline constexpr std::uint16_t kSessionNotOpen = 0x2003;
 inline constexpr std::uint16_t kOperationNotSupported = 0x2005;
 inline constexpr std::uint16_t kInvalidStorageId = 0x2008;
+inline constexpr std::uint16_t kInvalidObjectHandle = 0x2009;
+inline constexpr std::uint16_t kDevicePropNotSupported = 0x200A;
+inline constexpr std::uint16_t kInvalidParameter = 0x201D;
 inline constexpr std::uint16_t kSessionAlreadyOpen = 0x201E;
 }  // namespace response
 

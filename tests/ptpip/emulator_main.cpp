@@ -16,6 +16,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "BodyFile.h"
 #include "EmulatedCamera.h"
 #include "EosConnection.h"
 
@@ -41,6 +43,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 struct Options {
     std::uint16_t port = 0;
     std::string scenarioFile;
+    std::string fixturesDir = ".";
+    std::string byteCountFile;
     int idleTimeoutSeconds = 60;
     bool verbose = false;
 };
@@ -77,7 +81,8 @@ bool parseNumber(std::string_view text, T& value) {
 
 int usage(const std::string& message) {
     std::cerr << "frametick-eos-emulator: " << message << "\n"
-              << "Usage: frametick-eos-emulator [--port=N] [--scenario=FILE] [--idle-timeout=SECONDS] [--verbose]\n";
+              << "Usage: frametick-eos-emulator [--port=N] [--scenario=FILE] [--fixtures=DIR] [--byte-count=FILE]\n"
+              << "                              [--idle-timeout=SECONDS] [--verbose]\n";
     return kUsage;
 }
 
@@ -111,6 +116,10 @@ int main(int argc, char** argv) {
             if (!parseNumber(arg.substr(7), options.port)) return usage("bad port '" + std::string(arg.substr(7)) + "'");
         } else if (arg.starts_with("--scenario=")) {
             options.scenarioFile = arg.substr(11);
+        } else if (arg.starts_with("--fixtures=")) {
+            options.fixturesDir = arg.substr(11);
+        } else if (arg.starts_with("--byte-count=")) {
+            options.byteCountFile = arg.substr(13);
         } else if (arg.starts_with("--idle-timeout=")) {
             if (!parseNumber(arg.substr(15), options.idleTimeoutSeconds) || options.idleTimeoutSeconds <= 0)
                 return usage("bad idle timeout '" + std::string(arg.substr(15)) + "'");
@@ -123,9 +132,13 @@ int main(int argc, char** argv) {
 
     ptpip::EmulatedCamera camera;
     try {
-        const auto scenario = options.scenarioFile.empty() ? virtualcam::builtinScenario()
-                                                           : virtualcam::loadScenarioFile(options.scenarioFile);
-        camera = ptpip::emulatedCamera(scenario);
+        if (!options.scenarioFile.empty() && ptpip::isBodyFile(options.scenarioFile)) {
+            camera = ptpip::loadBodyFile(options.scenarioFile, options.fixturesDir);
+        } else {
+            const auto scenario = options.scenarioFile.empty() ? virtualcam::builtinScenario()
+                                                               : virtualcam::loadScenarioFile(options.scenarioFile);
+            camera = ptpip::emulatedCamera(scenario);
+        }
     } catch (const virtualcam::ScenarioError& e) {
         std::cerr << "frametick-eos-emulator: " << e.what() << '\n';
         return kUsage;
@@ -162,6 +175,18 @@ int main(int argc, char** argv) {
     const auto idleTimeout = std::chrono::seconds(options.idleTimeoutSeconds);
     auto lastActivity = Clock::now();
     std::vector<std::uint8_t> chunk(kReadChunk);
+    // The object bytes sent over every connection, written after each change.
+    std::uint64_t bytesSentBefore = 0;  // by connections already closed
+    std::uint64_t bytesWritten = ~std::uint64_t{0};
+    const auto writeByteCount = [&] {
+        if (options.byteCountFile.empty()) return;
+        std::uint64_t total = bytesSentBefore;
+        for (const auto& [fd, client] : clients) total += client.protocol->objectBytesSent();
+        if (total == bytesWritten) return;
+        std::ofstream(options.byteCountFile, std::ios::trunc) << total << '\n';
+        bytesWritten = total;
+    };
+    writeByteCount();
 
     while (true) {
         const auto idle = Clock::now() - lastActivity;
@@ -196,11 +221,16 @@ int main(int argc, char** argv) {
             bool keep = n > 0;
             if (keep) {
                 const auto reply = it->second.protocol->receive(chunk.data(), static_cast<std::size_t>(n));
-                keep = !it->second.protocol->broken() && (reply.empty() || sendAll(fds[i].fd, reply));
+                keep = !it->second.protocol->broken() && (reply.empty() || sendAll(fds[i].fd, reply)) &&
+                       !it->second.protocol->hangUp();
             } else if (n < 0 && errno == EINTR) {
                 keep = true;
             }
-            if (!keep) clients.erase(it);
+            writeByteCount();
+            if (!keep) {
+                bytesSentBefore += it->second.protocol->objectBytesSent();
+                clients.erase(it);
+            }
         }
     }
 }

@@ -1,0 +1,175 @@
+#include "BodyFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+namespace frametick::ptpip {
+namespace {
+
+using nlohmann::json;
+using virtualcam::ScenarioError;
+
+constexpr std::uint16_t kDataTypeUint16 = 0x0004;
+constexpr std::uint16_t kDataTypeUint32 = 0x0006;
+constexpr std::uint16_t kDataTypeString = 0xFFFF;
+constexpr std::uint32_t kFirstHandle = 0x100;
+// What one generated card may hold: enough for the largest card the tests read.
+constexpr std::size_t kMaxGeneratedFiles = 100000;
+
+json parseFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScenarioError(path + ": cannot be read");
+    try {
+        return json::parse(in);
+    } catch (const json::exception& e) {
+        throw ScenarioError(path + ": " + e.what());
+    }
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScenarioError("fixture " + path + " cannot be read");
+    return std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                             std::istreambuf_iterator<char>());
+}
+
+class CardBuilder {
+public:
+    explicit CardBuilder(std::vector<CardObject>& card) : card_(card) {}
+
+    // The handle of the folder at `path` ("DCIM/100NIKON"), made as needed.
+    std::uint32_t folder(const std::string& path) {
+        if (path.empty()) return 0;
+        if (const auto it = folders_.find(path); it != folders_.end()) return it->second;
+        const auto slash = path.rfind('/');
+        const std::uint32_t parent = slash == std::string::npos ? 0 : folder(path.substr(0, slash));
+        CardObject object;
+        object.handle = nextHandle_++;
+        object.parent = parent;
+        object.folder = true;
+        object.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        object.captured = "20200101T000000";
+        card_.push_back(object);
+        folders_.emplace(path, object.handle);
+        return object.handle;
+    }
+
+    void file(const std::string& path, std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::string captured,
+              std::uint64_t size, std::optional<std::uint32_t> reportedSize) {
+        const auto slash = path.rfind('/');
+        CardObject object;
+        object.parent = slash == std::string::npos ? 0 : folder(path.substr(0, slash));
+        object.handle = nextHandle_++;
+        object.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        object.captured = std::move(captured);
+        object.size = std::max<std::uint64_t>(size, bytes->size());
+        object.bytes = std::move(bytes);
+        object.reportedSize = reportedSize;
+        card_.push_back(std::move(object));
+    }
+
+private:
+    std::vector<CardObject>& card_;
+    std::map<std::string, std::uint32_t> folders_;
+    std::uint32_t nextHandle_ = kFirstHandle;
+};
+
+// "20240101T" and the index as a time of day, one second apart: later files are newer.
+std::string generatedDate(std::size_t index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "20240101T%02zu%02zu%02zu", (index / 3600) % 24, (index / 60) % 60, index % 60);
+    return text;
+}
+
+void readCard(const json& card, const std::string& fixturesDir, EmulatedCamera& camera) {
+    camera.hasCard = true;
+    CardBuilder builder(camera.card);
+    builder.folder("DCIM");
+    for (const auto& f : card.value("files", json::array())) {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        if (f.contains("text")) {
+            const std::string text = f.at("text").get<std::string>();
+            bytes = std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
+        } else {
+            bytes = fileBytes(fixturesDir + "/" + f.at("fixture").get<std::string>());
+        }
+        std::optional<std::uint32_t> reported;
+        if (f.contains("reported_size")) reported = f.at("reported_size").get<std::uint32_t>();
+        builder.file(f.at("path").get<std::string>(), std::move(bytes), f.value("captured", "20240101T120000"),
+                     f.value("size", std::uint64_t{0}), reported);
+    }
+    if (card.contains("generate")) {
+        const auto& g = card.at("generate");
+        const auto folders = g.at("folders").get<std::size_t>();
+        const auto perFolder = g.at("files_per_folder").get<std::size_t>();
+        if (folders * perFolder > kMaxGeneratedFiles) throw ScenarioError("a generated card holds too many files");
+        const auto bytes = fileBytes(fixturesDir + "/" + g.at("fixture").get<std::string>());
+        std::size_t index = 0;
+        for (std::size_t folder = 0; folder < folders; ++folder) {
+            const std::string folderPath = "DCIM/" + std::to_string(100 + folder) + g.value("folder_suffix", "CARD");
+            for (std::size_t k = 0; k < perFolder; ++k, ++index) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%04zu", index % 10000);
+                builder.file(folderPath + "/" + g.value("file_prefix", "IMG_") + number + g.value("extension", ".JPG"),
+                             bytes, generatedDate(index), 0, std::nullopt);
+            }
+        }
+    }
+}
+
+DeviceProperty readProperty(const json& p) {
+    DeviceProperty property;
+    property.code = static_cast<std::uint16_t>(std::stoul(p.at("code").get<std::string>(), nullptr, 16));
+    if (p.contains("refuse")) {
+        property.refusal = p.at("refuse").get<std::uint16_t>();
+    } else if (p.contains("text")) {
+        property.dataType = kDataTypeString;
+        property.text = p.at("text").get<std::string>();
+    } else {
+        const std::string type = p.value("type", "uint32");
+        property.dataType = type == "uint16" ? kDataTypeUint16 : kDataTypeUint32;
+        property.value = p.at("value").get<std::uint32_t>();
+        property.range = p.value("range", false);
+    }
+    return property;
+}
+
+}  // namespace
+
+bool isBodyFile(const std::string& path) {
+    try {
+        const json j = parseFile(path);
+        return j.is_object() && j.contains("body");
+    } catch (const ScenarioError&) {
+        return false;
+    }
+}
+
+EmulatedCamera loadBodyFile(const std::string& path, const std::string& fixturesDir) {
+    const json file = parseFile(path);
+    EmulatedCamera camera;
+    try {
+        const json& body = file.at("body");
+        camera.eos = false;
+        camera.manufacturer = body.at("manufacturer").get<std::string>();
+        camera.model = body.at("model").get<std::string>();
+        camera.deviceVersion = body.value("device_version", "1.00");
+        camera.serialNumber = body.value("serial_number", "");
+        camera.vendorExtension = body.value("vendor_extension", std::uint32_t{0});
+        for (const auto& p : body.value("properties", json::array())) camera.properties.push_back(readProperty(p));
+        if (body.contains("card")) readCard(body.at("card"), fixturesDir, camera);
+        const std::string fault = body.value("partial_read_fault", "");
+        if (fault == "short") camera.partialFault = PartialReadFault::Short;
+        else if (fault == "drop") camera.partialFault = PartialReadFault::Drop;
+        else if (!fault.empty()) throw ScenarioError("unknown partial_read_fault '" + fault + "'");
+    } catch (const json::exception& e) {
+        throw ScenarioError(path + ": " + e.what());
+    }
+    return camera;
+}
+
+}  // namespace frametick::ptpip

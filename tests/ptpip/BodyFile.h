@@ -1,0 +1,35 @@
+#pragma once
+// A body other than the EOS of a virtual-camera scenario, described by a file of its
+// own: its DeviceInfo, its device properties, its card and the faults it shows.
+//
+//   {"body": {
+//     "manufacturer": "FUJIFILM", "model": "X-T3", "device_version": "3.20",
+//     "serial_number": "...", "vendor_extension": 14,
+//     "properties": [{"code": "d310", "type": "uint32", "value": 886767616},
+//                    {"code": "d059", "type": "uint32", "value": 16671, "range": true},
+//                    {"code": "d310", "refuse": 8202},      (answered with 0x200A)
+//                    {"code": "501e", "text": "Ada"}],
+//     "card": {"files": [{"path": "DCIM/100NIKON/DSC_0042.JPG", "fixture": "exiv2-bug922a.jpg",
+//                         "captured": "20150213T135135", "size": 26214400,
+//                         "reported_size": 1000, "text": "bytes instead of a fixture"}],
+//              "generate": {"folders": 10, "files_per_folder": 500, "folder_suffix": "NIKON",
+//                           "file_prefix": "DSC_", "extension": ".JPG", "fixture": "..."}},
+//     "partial_read_fault": "short" | "drop"}}
+//
+// "card" absent: no card in the body; present with no files: an empty card. A file's
+// "size" pads its bytes with zeros up to it; "reported_size" is what ObjectInfo says.
+// Fixtures are named relative to the folder given to the emulator.
+
+#include <string>
+
+#include "EmulatedCamera.h"
+
+namespace frametick::ptpip {
+
+// True when the file's top level has a "body" member.
+bool isBodyFile(const std::string& path);
+
+// Throws virtualcam::ScenarioError for what it cannot read.
+EmulatedCamera loadBodyFile(const std::string& path, const std::string& fixturesDir);
+
+}  // namespace frametick::ptpip
