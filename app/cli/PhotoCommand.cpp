@@ -63,7 +63,8 @@ void readBatch(const std::vector<PhotoFile>& files, std::size_t begin, std::size
 
 }  // namespace
 
-int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, std::ostream& err) {
+int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, std::ostream& err,
+                    const PhotoObserver& onReading) {
     const PhotoFiles list = listPhotoFiles(options.paths);
     if (!list.missing.empty()) {
         for (const auto& path : list.missing) err << kProgram << ": " << printable(path) << ": no such file or folder\n";
@@ -86,6 +87,7 @@ int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, s
                 out << plainPhotoReport(reading) << '\n';
                 summary.add(reading);
             }
+            if (onReading) onReading(reading);
         }
     }
     if (!json && !summary.empty()) out << "Bodies\n" << summary.plain();

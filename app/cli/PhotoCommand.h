@@ -1,10 +1,15 @@
 #pragma once
 // frametick-cli --photo PATH...: shutter counts read from photos instead of a camera.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace frametick::photo {
+struct PhotoReading;
+}
 
 namespace frametick::app {
 
@@ -22,7 +27,10 @@ bool takePhotoArgument(std::string_view arg, PhotoOptions& options);
 // body, or one JSON object per line). Returns the exit status: 0 when at least one
 // photo gave a count, 1 when none did, 2 when a path does not exist (then nothing is
 // read). A file that is not a photo, or is broken, gets its note; the run goes on.
-int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, std::ostream& err);
+// `onReading` sees each photo's reading as it is printed (the history records it).
+using PhotoObserver = std::function<void(const photo::PhotoReading&)>;
+int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, std::ostream& err,
+                    const PhotoObserver& onReading = {});
 
 // The lines of --help that describe these options.
 std::string_view photoOptionsHelp();

@@ -6,7 +6,7 @@
 
 namespace frametick::app {
 
-int runPhotoCommand(const PhotoOptions&, bool, std::ostream&, std::ostream& err) {
+int runPhotoCommand(const PhotoOptions&, bool, std::ostream&, std::ostream& err, const PhotoObserver&) {
     err << "frametick-cli: this build reads no photos: it was built without libexiv2\n";
     return 2;
 }

@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "PhotoCommand.h"
+#ifdef FRAMETICK_HAVE_HISTORY
+#include "HistoryCommand.h"
+#endif
 #include "ReadingReport.h"
 #include "TracingBackend.h"
 #include "app/BackendChoice.h"
@@ -31,6 +34,9 @@ struct Options {
     bool json = false;
     bool trace = false;
     app::PhotoOptions photo;
+#ifdef FRAMETICK_HAVE_HISTORY
+    app::HistoryOptions history;
+#endif
 };
 
 void printHelp() {
@@ -39,6 +45,9 @@ void printHelp() {
               << "Reads the shutter count and identification texts of the first connected Canon EOS camera,\n"
               << "or of the bodies that took the photos named.\n\n"
               << app::backendOptionsHelp() << app::photoOptionsHelp()
+#ifdef FRAMETICK_HAVE_HISTORY
+              << app::historyOptionsHelp()
+#endif
               << "  --json                 print the reading as one JSON object (with --photo: one per photo, one per line)\n"
               << "  --trace                write every camera SDK call to standard error\n"
               << "  --help                 show this help and exit\n"
@@ -65,6 +74,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string error;
+#ifdef FRAMETICK_HAVE_HISTORY
+        if (const int taken = app::takeHistoryOption(argc, argv, i, options.history, error)) {
+            if (!error.empty()) return usageError(error);
+            i += taken - 1;
+            continue;
+        }
+#endif
         if (app::takeBackendOption(arg, options.backend, error)) {
             if (!error.empty()) return usageError(error);
         } else if (app::takePhotoArgument(arg, options.photo)) {
@@ -83,13 +99,29 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef FRAMETICK_HAVE_HISTORY
+    if (options.history.show) {
+        if (options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||
+            !options.backend.port.empty() || options.trace)
+            return usageError("--history shows the recorded readings: leave out --photo, --virtual-camera, --port and --trace");
+        if (!options.history.reportFile.empty() && options.history.body.empty())
+            return usageError("--report with --history needs a body: --history SERIAL --report FILE.html");
+        history::ProcessEnvironment environment;
+        app::HistorySession session(options.history, environment, std::cerr);
+        return app::runHistoryCommand(options.history, session, options.json, std::cout, std::cerr);
+    }
+#endif
     if (options.photo.requested || !options.photo.paths.empty()) {
         if (!options.photo.requested)
             return usageError("'" + printable(options.photo.paths.front()) + "' is not an option; photos are read with --photo PATH...");
         if (options.photo.paths.empty()) return usageError("--photo needs at least one photo or folder");
         if (options.backend.virtualCamera || !options.backend.port.empty() || options.trace)
             return usageError("--photo reads photos, not a camera: leave out --virtual-camera, --port and --trace");
+#ifdef FRAMETICK_HAVE_HISTORY
+        return app::runPhotosWithHistory(options.photo, options.history, options.json, std::cout, std::cerr);
+#else
         return app::runPhotoCommand(options.photo, options.json, std::cout, std::cerr);
+#endif
     }
 
     options.backend.libraryLog = options.trace;
@@ -119,5 +151,10 @@ int main(int argc, char** argv) {
 
     for (const auto& note : backend->notes()) std::cerr << kProgram << ": " << note << '\n';
     std::cout << (options.json ? app::jsonReport(view, backend->countOrigin()) : app::plainReport(view, backend->countOrigin())) << std::flush;
-    return wroteShutterCount(view) ? kCountRead : kNoCount;
+    const int status = wroteShutterCount(view) ? kCountRead : kNoCount;
+#ifdef FRAMETICK_HAVE_HISTORY
+    return app::finishCameraReading(view, options.backend, options.history, status, std::cerr);
+#else
+    return status;
+#endif
 }

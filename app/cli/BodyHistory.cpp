@@ -1,0 +1,135 @@
+#include "BodyHistory.h"
+
+#include <cmath>
+
+#include "PhotoReport.h"
+#include "WearReport.h"
+#include "history/IsoTime.h"
+
+namespace frametick::app {
+namespace {
+
+std::vector<history::Point> pointsOf(const std::vector<history::Reading>& readings) {
+    std::vector<history::Point> points;
+    for (const auto& r : readings)
+        if (const auto at = history::parseIsoTime(r.recordedAt)) points.push_back({*at, ratedCount(r)});
+    return points;
+}
+
+nlohmann::ordered_json timeOrNull(const std::optional<std::int64_t>& at) {
+    return at ? nlohmann::ordered_json(history::isoDate(*at)) : nlohmann::ordered_json(nullptr);
+}
+
+std::string paceText(double shotsPerMonth) {
+    return countText(static_cast<std::uint64_t>(std::llround(shotsPerMonth))) + " shots a month";
+}
+
+}  // namespace
+
+std::uint64_t ratedCount(const history::Reading& r) { return r.mechanicalShutterCount.value_or(r.shutterCount); }
+
+std::string countText(std::uint64_t count) { return wear::groupedThousands(count); }
+
+std::string dateText(const std::string& recordedAt) {
+    if (const auto at = history::parseIsoTime(recordedAt)) return recordedAt.substr(0, 10);
+    return "no date";
+}
+
+const history::Reading& BodyHistory::latest() const {
+    for (auto r = readings.rbegin(); r != readings.rend(); ++r)
+        if (history::parseIsoTime(r->recordedAt)) return *r;
+    return readings.back();
+}
+
+std::string BodyHistory::productName() const { return app::productName(make, model); }
+
+std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
+    std::vector<BodyHistory> bodies;
+    for (auto& r : readings) {
+        if (bodies.empty() || bodies.back().make != r.make || bodies.back().model != r.model || bodies.back().serial != r.serial)
+            bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, {}, {}});
+        bodies.back().readings.push_back(std::move(r));
+    }
+    for (auto& body : bodies) {
+        const auto& latest = body.latest();
+        body.wear = wear::wearOfPhoto(body.make, body.model, latest.shutterCount, latest.mechanicalShutterCount);
+        std::optional<std::uint64_t> rated;
+        if (body.wear.rated) rated = body.wear.rated->actuations;
+        body.projection = history::project(pointsOf(body.readings), rated);
+    }
+    return bodies;
+}
+
+std::string plainSummary(const BodyHistory& body) {
+    const auto& latest = body.latest();
+    std::string line = body.productName().empty() ? "Unnamed body" : body.productName();
+    line += body.serial.empty() ? ", no serial number" : ", serial " + body.serial;
+    line += ": " + countText(latest.shutterCount) + " on " + dateText(latest.recordedAt);
+    const std::size_t n = body.readings.size();
+    line += "; " + std::to_string(n) + (n == 1 ? " reading" : " readings");
+    const auto& p = body.projection;
+    if (p.first && p.last && n > 1)
+        line += ", " + history::isoDate(p.first->at) + " to " + history::isoDate(p.last->at);
+    if (p.countWentDown) line += " (the count went down on " + history::isoDate(p.countWentDown->at) + ": pace since then)";
+    if (p.shotsPerMonth) line += "; " + paceText(*p.shotsPerMonth);
+    if (body.wear.rated && body.wear.tenthsOfPercent)
+        line += "; wear " + wear::percentText(*body.wear.tenthsOfPercent) + "% of " +
+                wear::groupedThousands(body.wear.rated->actuations) + " rated (source: " +
+                std::string(body.wear.rated->sourceKind) + ")";
+    if (p.ratedLifeReached)
+        line += p.ratedLifeAt ? "; rated life reached about " + history::isoDate(*p.ratedLifeAt) : "; rated life reached";
+    else if (p.ratedLifeAt)
+        line += "; rated life about " + history::isoDate(*p.ratedLifeAt);
+    return printable(line) + "\n";
+}
+
+std::string plainReadings(const BodyHistory& body) {
+    std::string out;
+    for (const auto& r : body.readings) {
+        std::string line = (r.recordedAt.empty() ? std::string("(no date)") : r.recordedAt) + "  " + countText(r.shutterCount);
+        if (r.mechanicalShutterCount) line += " (mechanical " + countText(*r.mechanicalShutterCount) + ")";
+        line += "  " + std::string(history::sourceName(r.source));
+        if (!r.origin.empty()) line += "  " + r.origin;
+        out += printable(line) + "\n";
+    }
+    return out;
+}
+
+nlohmann::ordered_json readingJson(const history::Reading& r) {
+    nlohmann::ordered_json j;
+    j["shutter_count"] = r.shutterCount;
+    j["mechanical_shutter_count"] = r.mechanicalShutterCount ? nlohmann::ordered_json(*r.mechanicalShutterCount) : nullptr;
+    j["source"] = std::string(history::sourceName(r.source));
+    j["origin"] = r.origin;
+    j["recorded_at"] = r.recordedAt.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.recordedAt);
+    j["read_at"] = r.readAt;
+    j["serial_number"] = r.serial;
+    return j;
+}
+
+nlohmann::ordered_json bodyJson(const BodyHistory& body, bool withReadings) {
+    const auto& latest = body.latest();
+    const auto& p = body.projection;
+    nlohmann::ordered_json j;
+    j["make"] = body.make;
+    j["model"] = body.model;
+    j["product_name"] = body.productName();
+    j["serial_number"] = body.serial;
+    j["latest_count"] = latest.shutterCount;
+    j["latest_recorded_at"] = latest.recordedAt.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(latest.recordedAt);
+    j["readings_count"] = body.readings.size();
+    j["first_reading"] = p.first ? timeOrNull(p.first->at) : nullptr;
+    j["last_reading"] = p.last ? timeOrNull(p.last->at) : nullptr;
+    j["count_went_down"] = p.countWentDown ? timeOrNull(p.countWentDown->at) : nullptr;
+    j["shots_per_month"] = p.shotsPerMonth ? nlohmann::ordered_json(std::round(*p.shotsPerMonth * 10) / 10) : nullptr;
+    addWear(j, body.wear);
+    j["rated_life_reached"] = p.ratedLifeReached;
+    j["rated_life_date"] = timeOrNull(p.ratedLifeAt);
+    if (withReadings) {
+        auto& list = j["readings"] = nlohmann::ordered_json::array();
+        for (const auto& r : body.readings) list.push_back(readingJson(r));
+    }
+    return j;
+}
+
+}  // namespace frametick::app

@@ -1,0 +1,49 @@
+#pragma once
+// A body's recorded readings joined with its rated life: the pace, the wear and the
+// date it reaches its rating. What --history prints and a report draws.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "history/Projection.h"
+#include "history/Reading.h"
+#include "wear/Wear.h"
+
+namespace frametick::app {
+
+struct BodyHistory {
+    std::string make, model, serial;
+    std::vector<history::Reading> readings;  // oldest first; undated readings last
+    history::Projection projection;
+    wear::Wear wear;  // of the latest reading
+
+    const history::Reading& latest() const;  // the last dated reading, else the last
+    std::string productName() const;
+};
+
+// The count a reading is set against the rating by: the mechanical count where the
+// maker keeps it apart, else the count.
+std::uint64_t ratedCount(const history::Reading& reading);
+
+// Groups readings (as the store orders them) into bodies, each with its projection.
+std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings);
+
+// One line: latest count, first and last reading, pace, wear, projected date.
+std::string plainSummary(const BodyHistory& body);
+// The body's readings, oldest first, one a line.
+std::string plainReadings(const BodyHistory& body);
+
+// {"make", "model", "product_name", "serial_number", "latest_count", ...}; with the
+// readings listed when `withReadings`.
+nlohmann::ordered_json bodyJson(const BodyHistory& body, bool withReadings);
+nlohmann::ordered_json readingJson(const history::Reading& reading);
+
+// "12,345"
+std::string countText(std::uint64_t count);
+// The date part of a recorded date, or "no date".
+std::string dateText(const std::string& recordedAt);
+
+}  // namespace frametick::app

@@ -1,0 +1,233 @@
+#include "HistoryCommand.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <tuple>
+
+#include "PhotoReport.h"
+#include "ReportPage.h"
+#include "history/IsoTime.h"
+
+namespace frametick::app {
+namespace {
+
+constexpr std::string_view kProgram = "frametick-cli";
+enum Exit : int { kShown = 0, kNothing = 1, kOff = 2 };
+
+std::string say(std::string_view message) { return std::string(kProgram) + ": " + printable(message) + "\n"; }
+
+bool sameBody(const BodyHistory& a, const BodyHistory& b) {
+    return a.make == b.make && a.model == b.model && a.serial == b.serial;
+}
+
+std::vector<SerialSeen> serialsOfModel(const BodyHistory& body, const std::vector<BodyHistory>& pool) {
+    std::vector<SerialSeen> seen;
+    bool found = false;
+    for (const auto& other : pool) {
+        if (other.productName() != body.productName()) continue;
+        found = found || other.serial == body.serial;
+        seen.push_back({other.serial, other.readings.size()});
+    }
+    if (!found) seen.insert(seen.begin(), {body.serial, body.readings.size()});
+    return seen;
+}
+
+// A serial number as part of a file name: letters, digits, '.', '_' and '-' only.
+std::string fileSafe(const std::string& serial) {
+    if (serial.empty()) return "no-serial";
+    std::string out;
+    for (char c : serial) {
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        out += safe ? c : '_';
+    }
+    return out;
+}
+
+bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
+    // Written beside and renamed over: a page is whole or absent, never cut short.
+    const auto partial = std::filesystem::path(path.native() + std::filesystem::path(".partial").native());
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            error = "cannot be created";
+            return false;
+        }
+        file << text;
+        file.flush();
+        if (!file) {
+            error = "could not be written whole (is the disk full?)";
+            file.close();
+            std::filesystem::remove(partial);
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(partial, path, code);
+    if (code) {
+        error = code.message();
+        std::filesystem::remove(partial, code);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void sortLikeStore(std::vector<history::Reading>& readings) {
+    std::stable_sort(readings.begin(), readings.end(), [](const history::Reading& a, const history::Reading& b) {
+        return std::forward_as_tuple(a.make, a.model, a.serial, a.recordedAt.empty(), a.recordedAt, a.shutterCount) <
+               std::forward_as_tuple(b.make, b.model, b.serial, b.recordedAt.empty(), b.recordedAt, b.shutterCount);
+    });
+}
+
+bool writeReports(const std::string& file, const std::vector<BodyHistory>& bodies, const std::vector<BodyHistory>& pool,
+                  std::ostream& err) {
+    const std::string madeAt = history::nowIsoTime();
+    const std::filesystem::path base(file);
+    std::set<std::filesystem::path> written;
+    bool ok = true;
+    for (const auto& body : bodies) {
+        std::filesystem::path path = base;
+        if (bodies.size() > 1) {
+            const auto stem = base.stem().string() + "-" + fileSafe(body.serial);
+            path = base.parent_path() / (stem + base.extension().string());
+            for (int n = 2; written.contains(path); ++n)
+                path = base.parent_path() / (stem + "-" + std::to_string(n) + base.extension().string());
+        }
+        written.insert(path);
+        std::string error;
+        if (writeFile(path, reportPage(body, serialsOfModel(body, pool), madeAt), error)) {
+            err << say("report written to " + path.string());
+        } else {
+            err << say("the report " + path.string() + " " + error);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runReadings, HistorySession& session,
+                                      std::vector<BodyHistory>& pool, std::ostream& err) {
+    std::vector<history::Reading> sorted = runReadings;
+    sortLikeStore(sorted);
+    std::vector<BodyHistory> runBodies = groupBodies(std::move(sorted));
+    auto* store = session.on() ? session.store() : nullptr;
+    if (!store) {
+        pool = runBodies;
+        return runBodies;
+    }
+    try {
+        // Every recorded body of the run's models, so that the serials seen are complete.
+        std::set<std::string> serials;
+        std::vector<history::Reading> known;
+        std::set<std::string> models;
+        for (const auto& body : runBodies) models.insert(body.model);
+        for (const auto& model : models) {
+            auto readings = store->readingsOf(model);
+            known.insert(known.end(), std::make_move_iterator(readings.begin()), std::make_move_iterator(readings.end()));
+        }
+        pool = groupBodies(std::move(known));
+        std::vector<BodyHistory> bodies;
+        for (const auto& body : runBodies) {
+            const auto recorded = std::find_if(pool.begin(), pool.end(), [&](const BodyHistory& b) { return sameBody(b, body); });
+            bodies.push_back(recorded != pool.end() ? *recorded : body);
+        }
+        return bodies;
+    } catch (const history::sql::Error& e) {
+        err << say("the history could not be read for the report (" + std::string(e.what()) + "): it shows this run's readings only");
+        pool = runBodies;
+        return runBodies;
+    }
+}
+
+int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bool json, std::ostream& out,
+                      std::ostream& err) {
+    if (session.place().off) {
+        err << say("the history is off (--no-history or " + std::string(history::kHistoryVariable) + "=off)");
+        return kOff;
+    }
+    auto* store = session.store();
+    if (!store) return kNothing;
+    std::vector<BodyHistory> bodies, all;
+    try {
+        if (options.body.empty()) {
+            bodies = groupBodies(store->readings());
+        } else {
+            bodies = groupBodies(store->readingsOf(options.body));
+            if (!options.reportFile.empty()) {
+                std::set<std::string> models;
+                for (const auto& body : bodies) models.insert(body.model);
+                std::vector<history::Reading> known;
+                for (const auto& model : models) {
+                    auto readings = store->readingsOf(model);
+                    known.insert(known.end(), std::make_move_iterator(readings.begin()), std::make_move_iterator(readings.end()));
+                }
+                all = groupBodies(std::move(known));
+            }
+        }
+    } catch (const history::sql::Error& e) {
+        err << say(history::historyName(store->path()) + " could not be read: " + e.what());
+        return kNothing;
+    }
+    const bool named = !options.body.empty();
+    if (json) {
+        nlohmann::ordered_json report;
+        report["history"] = store->path().string();
+        auto& list = report["bodies"] = nlohmann::ordered_json::array();
+        for (const auto& body : bodies) list.push_back(bodyJson(body, named));
+        out << jsonLine(report);
+    } else if (bodies.empty()) {
+        out << (named ? "No readings of " + printable(options.body) + " are recorded.\n"
+                      : std::string("No readings are recorded yet.\n"));
+    } else {
+        for (const auto& body : bodies) {
+            out << plainSummary(body);
+            if (named) out << plainReadings(body);
+        }
+    }
+    out.flush();
+    if (bodies.empty()) return kNothing;
+    if (!options.reportFile.empty() && !writeReports(options.reportFile, bodies, all, err)) return kNothing;
+    return kShown;
+}
+
+int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& options, bool json, std::ostream& out,
+                         std::ostream& err) {
+    history::ProcessEnvironment environment;
+    HistorySession session(options, environment, err);
+    std::vector<history::Reading> runReadings;
+    const std::string now = history::nowIsoTime();
+    const int status = runPhotoCommand(photos, json, out, err, [&](const photo::PhotoReading& photo) {
+        auto reading = photoHistoryReading(photo, now);
+        if (!reading) return;
+        session.record(*reading);
+        if (!options.reportFile.empty()) runReadings.push_back(std::move(*reading));
+    });
+    if (options.reportFile.empty() || status != 0) return status;
+    std::vector<BodyHistory> pool;
+    const auto bodies = reportBodies(runReadings, session, pool, err);
+    return writeReports(options.reportFile, bodies, pool, err) ? status : kNothing;
+}
+
+int finishCameraReading(const ui::RecordingView& view, const BackendChoice& backend, const HistoryOptions& options,
+                        int status, std::ostream& err) {
+    const std::string origin = backend.virtualCamera ? std::string("virtual camera") : backend.port.empty() ? std::string("usb") : backend.port;
+    const auto reading = cameraHistoryReading(view, origin, history::nowIsoTime());
+    if (!reading) {
+        if (!options.reportFile.empty()) err << say("no report: the reading has no shutter count");
+        return status;
+    }
+    history::ProcessEnvironment environment;
+    HistorySession session(options, environment, err);
+    if (backend.virtualCamera) session.skipUnlessExplicit();
+    session.record(*reading);
+    if (options.reportFile.empty()) return status;
+    std::vector<BodyHistory> pool;
+    const auto bodies = reportBodies({*reading}, session, pool, err);
+    return writeReports(options.reportFile, bodies, pool, err) ? status : kNothing;
+}
+
+}  // namespace frametick::app

@@ -1,0 +1,46 @@
+#pragma once
+// frametick-cli --history [SERIAL|MODEL], and the reports --report writes.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "BodyHistory.h"
+#include "HistoryOptions.h"
+#include "HistoryRecording.h"
+#include "PhotoCommand.h"
+#include "app/BackendChoice.h"
+
+namespace frametick::app {
+
+// Prints every recorded body (one line each), or the bodies `options.body` names with
+// their readings; with `json`, one JSON object. Writes the report when asked. Exit
+// status: 0 when a body was shown, 1 when none is recorded (or a report could not be
+// written), 2 when the history is off.
+int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bool json, std::ostream& out,
+                      std::ostream& err);
+
+// Readings ordered as the store orders them: by body, then by date recorded.
+void sortLikeStore(std::vector<history::Reading>& readings);
+
+// Writes one page per body: `file` itself for one, else `file` with "-SERIAL" before
+// its extension. `pool`: every body known, for the serial numbers seen among the
+// readings of each body's model. Returns false (and says why on `err`) when a page
+// could not be written.
+bool writeReports(const std::string& file, const std::vector<BodyHistory>& bodies, const std::vector<BodyHistory>& pool,
+                  std::ostream& err);
+
+// The bodies a report shows after a run's own readings: from the history where it is
+// kept (so earlier readings count too), else the run's readings alone.
+std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runReadings, HistorySession& session,
+                                      std::vector<BodyHistory>& pool, std::ostream& err);
+
+// The history's part in the other commands, each one call: --photo with every
+// reading recorded and the reports written; and a finished camera reading recorded
+// (`origin`: its port, or "usb") and reported. Each returns the command's exit status.
+int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& options, bool json, std::ostream& out,
+                         std::ostream& err);
+int finishCameraReading(const ui::RecordingView& view, const BackendChoice& backend, const HistoryOptions& options,
+                        int status, std::ostream& err);
+
+}  // namespace frametick::app

@@ -1,0 +1,64 @@
+#include "HistoryOptions.h"
+
+namespace frametick::app {
+namespace {
+
+constexpr std::string_view kHistory = "--history";
+constexpr std::string_view kNoHistory = "--no-history";
+constexpr std::string_view kReport = "--report";
+
+// "--name=VALUE": the value, else nullopt.
+bool takeInline(std::string_view arg, std::string_view name, std::string& value) {
+    if (!arg.starts_with(name) || arg.size() <= name.size() || arg[name.size()] != '=') return false;
+    value = std::string(arg.substr(name.size() + 1));
+    return true;
+}
+
+}  // namespace
+
+int takeHistoryOption(int argc, char** argv, int i, HistoryOptions& options, std::string& error) {
+    const std::string_view arg = argv[i];
+    if (arg == kNoHistory) {
+        options.noHistory = true;
+        return 1;
+    }
+    if (arg == kHistory) {
+        options.show = true;
+        // The body is optional: the next argument, unless it is an option.
+        if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') {
+            options.body = argv[i + 1];
+            return 2;
+        }
+        return 1;
+    }
+    if (takeInline(arg, kHistory, options.body)) {
+        options.show = true;
+        return 1;
+    }
+    if (arg == kReport) {
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+            error = "--report needs a file name (--report FILE.html)";
+            return 1;
+        }
+        options.reportFile = argv[i + 1];
+        return 2;
+    }
+    if (takeInline(arg, kReport, options.reportFile)) {
+        if (options.reportFile.empty()) error = "--report needs a file name (--report FILE.html)";
+        return 1;
+    }
+    return 0;
+}
+
+std::string_view historyOptionsHelp() {
+    return "  --history [SERIAL|MODEL]  print each recorded body: latest count, first and last reading,\n"
+           "                         shots a month, wear and the date it reaches its rated life at that\n"
+           "                         pace; with a body named, its readings, oldest first\n"
+           "  --report FILE.html     after a reading, --photo or --history SERIAL: write a page per body\n"
+           "                         (several bodies: FILE-SERIAL.html) to keep or share\n"
+           "  --no-history           record nothing (as FRAMETICK_HISTORY=off); readings with a count are\n"
+           "                         otherwise kept in $XDG_DATA_HOME/frametick/history.sqlite (Windows:\n"
+           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or at FRAMETICK_HISTORY=PATH\n";
+}
+
+}  // namespace frametick::app

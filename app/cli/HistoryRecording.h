@@ -1,0 +1,52 @@
+#pragma once
+// The command-line reader's one history for a run: opened when first needed, every
+// reading with a count recorded, every trouble said on standard error and never in
+// the way of the reading itself.
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HistoryOptions.h"
+#include "history/HistoryStore.h"
+#include "history/Location.h"
+#include "photo/PhotoReading.h"
+#include "ui/RecordingView.h"
+
+namespace frametick::app {
+
+// What a finished camera reading records; nullopt when it has no count.
+std::optional<history::Reading> cameraHistoryReading(const ui::RecordingView& view, std::string_view origin,
+                                                     const std::string& now);
+// What a photo records; nullopt when it gave no count.
+std::optional<history::Reading> photoHistoryReading(const photo::PhotoReading& photo, const std::string& now);
+
+class HistorySession {
+public:
+    HistorySession(const HistoryOptions& options, const history::Environment& environment, std::ostream& err);
+
+    // The virtual camera's readings are kept out of a user's history: they are
+    // recorded only where FRAMETICK_HISTORY names the file.
+    void skipUnlessExplicit() { skipUnlessExplicit_ = true; }
+
+    // Records the reading (when the history is on); complaints go to `err`.
+    void record(const history::Reading& reading);
+
+    // The open history, or nullptr (off, or not usable: already said why).
+    history::HistoryStore* store();
+    bool on() const { return !place_.off && !(skipUnlessExplicit_ && !place_.explicitly); }
+    const history::Place& place() const { return place_; }
+
+private:
+    void say(const std::string& message);
+
+    history::Place place_;
+    std::ostream& err_;
+    bool skipUnlessExplicit_ = false;
+    bool tried_ = false;
+    std::unique_ptr<history::HistoryStore> store_;
+};
+
+}  // namespace frametick::app

@@ -1,0 +1,247 @@
+#include "HistoryStore.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "PrivateFile.h"
+#include "Schema.h"
+
+namespace frametick::history {
+namespace {
+
+constexpr std::string_view kDamagedSuffix = ".damaged-";
+// The files SQLite keeps beside the database, moved aside with it: a new history
+// must never replay an old file's journal.
+constexpr std::array<std::string_view, 3> kCompanions{"-wal", "-shm", "-journal"};
+constexpr int kMaxAsideAttempts = 100;
+
+// Why a file cannot be taken as ours: damaged, or another program's.
+enum class Verdict { Ours, Empty, Foreign };
+
+Verdict verdictOf(sql::Database& db) {
+    auto id = db.prepare("PRAGMA application_id");
+    const std::int64_t applicationId = id.step() ? id.integer(0) : 0;
+    auto tables = db.prepare("SELECT count(*) FROM sqlite_master");
+    const std::int64_t objects = tables.step() ? tables.integer(0) : 0;
+    if (applicationId == kApplicationId) return Verdict::Ours;
+    if (applicationId == 0 && objects == 0) return Verdict::Empty;
+    return Verdict::Foreign;
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%S", &utc);
+    return text.data();
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& path, std::string_view suffix) {
+    return std::filesystem::path(path.native() + std::filesystem::path(suffix).native());
+}
+
+// Renames the file and its journals beside themselves; the new name, or nullopt and
+// `error` when it could not be moved.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, std::string& error) {
+    const std::string stem = std::string(kDamagedSuffix) + timestamp();
+    std::error_code code;
+    for (int attempt = 1; attempt <= kMaxAsideAttempts; ++attempt) {
+        const std::string suffix = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
+        const auto aside = withSuffix(path, suffix);
+        if (std::filesystem::exists(aside, code)) continue;
+        std::filesystem::rename(path, aside, code);
+        if (code) {
+            error = code.message();
+            return std::nullopt;
+        }
+        for (auto companion : kCompanions) {
+            const auto journal = withSuffix(path, companion);
+            if (std::filesystem::exists(journal, code))
+                std::filesystem::rename(journal, withSuffix(aside, companion), code);
+        }
+        return aside;
+    }
+    error = "too many files moved aside already";
+    return std::nullopt;
+}
+
+sql::Database connect(const std::filesystem::path& path) {
+    sql::Database db(path.string());
+    db.setBusyTimeout(kBusyTimeoutMs);
+    return db;
+}
+
+// WAL lets a reader and a writer work at once; NORMAL still survives a killed
+// process (only a power cut may lose the last commits).
+void prepareForWriting(sql::Database& db) {
+    auto mode = db.prepare("PRAGMA journal_mode = WAL");
+    mode.run();
+    db.execute("PRAGMA synchronous = NORMAL");
+}
+
+struct Attempt {
+    std::optional<sql::Database> db;
+    bool damaged = false;
+    std::string error;
+};
+
+Attempt tryOpen(const std::filesystem::path& path) {
+    Attempt attempt;
+    try {
+        sql::Database db = connect(path);
+        if (verdictOf(db) == Verdict::Foreign) {
+            attempt.damaged = true;
+            return attempt;
+        }
+        prepareForWriting(db);
+        migrate(db);
+        attempt.db.emplace(std::move(db));
+    } catch (const sql::Error& e) {
+        attempt.damaged = sql::isDamage(e.code());
+        attempt.error = e.what();
+    } catch (const NewerSchema& newer) {
+        attempt.error = "it was written by a newer Frametick (layout " + std::to_string(newer.version) +
+                        "); it is left as it is";
+    }
+    return attempt;
+}
+
+std::string notUsable(const std::filesystem::path& path, const std::string& why) {
+    return historyName(path) + " cannot be used, so readings are not recorded: " + why + ".";
+}
+
+std::string movedAside(const std::filesystem::path& path, const std::filesystem::path& aside) {
+    return historyName(path) + " was damaged or not Frametick's: it was moved aside to \"" + aside.string() +
+           "\", and a new history begun.";
+}
+
+}  // namespace
+
+std::string_view sourceName(Source source) { return source == Source::Camera ? "camera" : "photo"; }
+
+std::string historyName(const std::filesystem::path& path) { return "The history file \"" + path.string() + "\""; }
+
+Opened HistoryStore::open(const std::filesystem::path& path) {
+    Opened opened;
+    if (const auto folder = path.parent_path(); !folder.empty()) {
+        if (auto error = makePrivateFolder(folder); !error.empty()) {
+            opened.messages.push_back(notUsable(path, "its folder cannot be made (" + error + ")"));
+            return opened;
+        }
+    }
+    if (auto error = makePrivateFile(path); !error.empty()) {
+        opened.messages.push_back(notUsable(path, error));
+        return opened;
+    }
+    Attempt attempt = tryOpen(path);
+    if (attempt.damaged) {
+        std::string error;
+        const auto aside = moveAside(path, error);
+        if (!aside) {
+            opened.messages.push_back(notUsable(path, "it is damaged, and could not be moved aside (" + error + ")"));
+            return opened;
+        }
+        opened.messages.push_back(movedAside(path, *aside));
+        makePrivateFile(path);
+        attempt = tryOpen(path);
+    }
+    if (!attempt.db) {
+        opened.messages.push_back(notUsable(path, attempt.error.empty() ? "it is damaged" : attempt.error));
+        return opened;
+    }
+    opened.store.reset(new HistoryStore(path, std::move(*attempt.db)));
+    return opened;
+}
+
+void HistoryStore::insert(const Reading& r) {
+    auto statement = db_.prepare(
+        "INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
+        " origin, firmware_version, owner_name, artist_name, copyright, count_source)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
+        " ON CONFLICT (make, model, serial, shutter_count) DO NOTHING");
+    statement.bind(1, r.make).bind(2, r.model).bind(3, r.serial);
+    statement.bind(4, static_cast<std::int64_t>(r.shutterCount));
+    statement.bind(5, r.mechanicalShutterCount ? std::optional<std::int64_t>(static_cast<std::int64_t>(*r.mechanicalShutterCount))
+                                               : std::nullopt);
+    statement.bind(6, sourceName(r.source));
+    if (r.recordedAt.empty())
+        statement.bindNull(7);
+    else
+        statement.bind(7, r.recordedAt);
+    statement.bind(8, r.readAt).bind(9, r.origin).bind(10, r.firmwareVersion).bind(11, r.ownerName);
+    statement.bind(12, r.artistName).bind(13, r.copyright).bind(14, r.countSource);
+    statement.run();
+}
+
+std::string HistoryStore::record(const Reading& reading) {
+    constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(INT64_MAX);
+    if (reading.shutterCount > kLargest || reading.mechanicalShutterCount.value_or(0) > kLargest)
+        return "The reading was not recorded in the history: its count is too large to be a count.";
+    try {
+        insert(reading);
+        return {};
+    } catch (const sql::Error& e) {
+        if (!sql::isDamage(e.code()))
+            return "The reading was not recorded in " + historyName(path_) + ": " + e.what() + ".";
+    }
+    // Damaged under our feet: begin a new history beside it, and write there.
+    Opened reopened = open(path_);
+    for (auto& message : reopened.messages) messages_.push_back(std::move(message));
+    if (!reopened.store) return "The reading was not recorded in " + historyName(path_) + ".";
+    db_ = std::move(reopened.store->db_);
+    try {
+        insert(reading);
+        return {};
+    } catch (const sql::Error& e) {
+        return "The reading was not recorded in " + historyName(path_) + ": " + e.what() + ".";
+    }
+}
+
+std::vector<std::string> HistoryStore::takeMessages() { return std::exchange(messages_, {}); }
+
+std::vector<Reading> HistoryStore::query(std::string_view where, std::string_view name) {
+    std::string sql =
+        "SELECT make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
+        " firmware_version, owner_name, artist_name, copyright, count_source FROM reading ";
+    sql += where;
+    sql += " ORDER BY make, model, serial, recorded_at IS NULL, recorded_at, shutter_count";
+    auto statement = db_.prepare(sql);
+    if (!where.empty()) statement.bind(1, name);
+    std::vector<Reading> out;
+    while (statement.step()) {
+        Reading r;
+        r.make = statement.text(0);
+        r.model = statement.text(1);
+        r.serial = statement.text(2);
+        r.shutterCount = static_cast<std::uint64_t>(statement.integer(3));
+        if (auto mechanical = statement.optionalInteger(4)) r.mechanicalShutterCount = static_cast<std::uint64_t>(*mechanical);
+        r.source = statement.text(5) == "photo" ? Source::Photo : Source::Camera;
+        r.origin = statement.text(6);
+        r.recordedAt = statement.optionalText(7).value_or("");
+        r.readAt = statement.text(8);
+        r.firmwareVersion = statement.text(9);
+        r.ownerName = statement.text(10);
+        r.artistName = statement.text(11);
+        r.copyright = statement.text(12);
+        r.countSource = statement.text(13);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<Reading> HistoryStore::readings() { return query({}, {}); }
+
+std::vector<Reading> HistoryStore::readingsOf(std::string_view name) {
+    return query("WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE", name);
+}
+
+}  // namespace frametick::history

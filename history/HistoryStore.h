@@ -1,0 +1,67 @@
+#pragma once
+// The local history: every reading with a count, kept in one SQLite file. Several
+// processes may write at once (WAL, a busy timeout); a killed writer loses at most
+// its own reading. Nothing here throws at the caller: a history that cannot be
+// opened or written says why, and the reading it was given still stands.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Reading.h"
+#include "Sqlite.h"
+
+namespace frametick::history {
+
+// How long a writer waits for another to finish before it gives up.
+inline constexpr int kBusyTimeoutMs = 10'000;
+
+class HistoryStore;
+
+struct Opened {
+    std::unique_ptr<HistoryStore> store;  // nullptr when the history cannot be used
+    // For the user, in order: a damaged or foreign file moved aside (and where to),
+    // or why the history cannot be used.
+    std::vector<std::string> messages;
+};
+
+class HistoryStore {
+public:
+    // Opens the history at `path`, creating the file (owner-only) and its folder.
+    // A damaged file, or a SQLite file of another program, is renamed beside itself
+    // ("history.sqlite.damaged-20261215T142530") and a new history begun; nothing is
+    // deleted. An older layout is migrated; a newer one is left alone, unused.
+    static Opened open(const std::filesystem::path& path);
+
+    // Records one reading; a body's count already recorded is kept as it was. Returns
+    // an empty string, or a sentence saying why the reading was not recorded. A file
+    // found damaged while writing is moved aside as at open, and the write retried.
+    std::string record(const Reading& reading);
+    // The readings other messages (a file moved aside while recording) since last asked.
+    std::vector<std::string> takeMessages();
+
+    // Every reading, by body (make, model, serial) and then by date recorded. These
+    // two throw sql::Error when the file cannot be read.
+    std::vector<Reading> readings();
+    // The readings of the bodies whose serial number, model, or make and model is
+    // `name` (letter case aside).
+    std::vector<Reading> readingsOf(std::string_view name);
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    HistoryStore(std::filesystem::path path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
+    std::vector<Reading> query(std::string_view where, std::string_view name);
+    void insert(const Reading& reading);
+
+    std::filesystem::path path_;
+    sql::Database db_;
+    std::vector<std::string> messages_;
+};
+
+// "The history file PATH" as messages name it.
+std::string historyName(const std::filesystem::path& path);
+
+}  // namespace frametick::history

@@ -1,0 +1,25 @@
+#pragma once
+// The history file's layout and the steps that bring an older file up to it.
+
+#include <cstdint>
+
+#include "Sqlite.h"
+
+namespace frametick::history {
+
+// PRAGMA application_id of a Frametick history ("FTKH"): a SQLite file without it
+// that holds tables belongs to another program.
+inline constexpr std::int32_t kApplicationId = 0x46544B48;
+// PRAGMA user_version of the layout this build writes.
+inline constexpr int kSchemaVersion = 2;
+
+// Brings the open file to kSchemaVersion inside one transaction: a new file is laid
+// out, an older one migrated step by step. Returns the version it found. Throws
+// sql::Error, and NewerSchema for a file a later Frametick wrote.
+int migrate(sql::Database& db);
+
+struct NewerSchema {
+    int version;
+};
+
+}  // namespace frametick::history

@@ -1,0 +1,249 @@
+// The history end to end: readings recorded by frametick-cli from the virtual camera
+// and from real camera files, what --history prints of them, where the file goes,
+// the troubles that must not cost the reading, and the report's escaping.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+
+namespace frametick::test {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kFixtures = FRAMETICK_PHOTO_FIXTURES;
+
+const std::vector<std::string> kBodyMembers{
+    "make", "model", "product_name", "serial_number", "latest_count", "latest_recorded_at", "readings_count",
+    "first_reading", "last_reading", "count_went_down", "shots_per_month", "rated_shutter_life", "wear_percent",
+    "rated_life_reached", "rated_life_date"};
+const std::vector<std::string> kReadingMembers{"shutter_count", "mechanical_shutter_count", "source", "origin",
+                                                "recorded_at", "read_at", "serial_number"};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string today() {
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    char text[16];
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+    return text;
+}
+
+class HistoryCli : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("frametick-history-cli-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        history_ = root_ / "history.sqlite";
+        ::setenv("FRAMETICK_HISTORY", history_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("FRAMETICK_HISTORY");
+        fs::remove_all(root_);
+    }
+    fs::path scenario(const std::string& name, const std::string& json) {
+        const auto path = root_ / name;
+        std::ofstream(path) << json;
+        return path;
+    }
+    fs::path fixture(const std::string& name) {
+        const auto path = kFixtures / name;
+        if (!fs::exists(path)) ADD_FAILURE() << "missing fixture " << path << " (scripts/fetch-photo-fixtures.sh)";
+        return path;
+    }
+    fs::path root_, history_;
+};
+
+const char* kCanon =
+    R"({"cameras": [{"properties": {"2": "Canon EOS 7D", "21": "0580123456", "7": "2.0.3", "4": "Ada Lovelace",
+        "1048": "Ada L.", "1049": "(c) 2026 Ada Lovelace"}, "shutter_count": 12345}]})";
+
+TEST_F(HistoryCli, RecordsCamerasAndPhotosAndPrintsEachBody) {
+    const auto canon = scenario("canon.json", kCanon);
+    // The same body read twice at one count is one row; two photos of a D5300 months apart; a K-30.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(runCli({"--virtual-camera=" + canon.string()}).exitCode, 0);
+    const auto photos = runCli({"--photo", fixture("exiv2-bug1062.jpg").string(), fixture("Stonehenge.exv").string(),
+                                fixture("RAW_PENTAX_K30.exv").string()});
+    ASSERT_EQ(photos.exitCode, 0) << photos.err;
+    EXPECT_EQ(photos.err, "");
+
+    const auto all = runCli({"--history"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(lines(all.out), (std::vector<std::string>{
+        "Canon EOS 7D, serial 0580123456: 12,345 on " + today() + "; 1 reading; wear 8.2% of 150,000 rated (source: retailer)",
+        "NIKON D5300, serial 2567806: 9,608 on 2015-07-16; 2 readings, 2015-02-13 to 2015-07-16; 368 shots a month; "
+        "wear 9.6% of 100,000 rated (source: maker); rated life about 2036-01-02",
+        "PENTAX K-30, serial 4364069: 115 on 2012-07-31; 1 reading",
+    }));
+
+    const auto one = runCli({"--history", "2567806"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    const auto oneLines = lines(one.out);
+    ASSERT_EQ(oneLines.size(), 3u) << one.out;
+    EXPECT_EQ(oneLines[0], lines(all.out)[1]);
+    EXPECT_EQ(oneLines[1], "2015-02-13T13:51:35  7,757  photo  " + fixture("exiv2-bug1062.jpg").string());
+    EXPECT_EQ(oneLines[2], "2015-07-16T15:38:54  9,608  photo  " + fixture("Stonehenge.exv").string());
+
+    // By model, letter case aside, as JSON: every member, the readings oldest first.
+    const auto json = runCli({"--history=nikon d5300", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed["history"], history_.string());
+    ASSERT_EQ(parsed["bodies"].size(), 1u);
+    const auto& body = parsed["bodies"][0];
+    for (const auto& member : kBodyMembers) EXPECT_TRUE(body.contains(member)) << member;
+    EXPECT_EQ(body["latest_count"], 9608);
+    EXPECT_EQ(body["shots_per_month"], 368.0);
+    EXPECT_EQ(body["wear_percent"], 9.6);
+    EXPECT_EQ(body["rated_life_date"], "2036-01-02");
+    ASSERT_EQ(body["readings"].size(), 2u);
+    for (const auto& member : kReadingMembers) EXPECT_TRUE(body["readings"][0].contains(member)) << member;
+    EXPECT_EQ(body["readings"][0]["shutter_count"], 7757);
+    EXPECT_EQ(body["readings"][1]["source"], "photo");
+
+    const auto none = runCli({"--history", "no-such-body"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "No readings of no-such-body are recorded.\n");
+}
+
+TEST_F(HistoryCli, WhereTheHistoryGoesAndWhenItIsOff) {
+    ::unsetenv("FRAMETICK_HISTORY");
+    const std::string data = (root_ / "data").string();
+    const std::string home = (root_ / "home").string();
+    const std::string env = "XDG_DATA_HOME=" + data + " HOME=" + home;
+    const fs::path place = root_ / "data/frametick/history.sqlite";
+    struct Case {
+        std::vector<std::string> args;
+        const char* variable;  // FRAMETICK_HISTORY, or nullptr
+        bool recorded;
+    };
+    const std::string photo = fixture("Stonehenge.exv").string();
+    const Case cases[] = {
+        {{"--virtual-camera"}, nullptr, false},  // the virtual camera stays out of a user's history
+        {{"--photo", photo, "--no-history"}, nullptr, false},
+        {{"--photo", photo}, "off", false},
+        {{"--photo", photo}, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root_ / "data");
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        if (c.variable) ::setenv("FRAMETICK_HISTORY", c.variable, 1);
+        const auto result = runCli(c.args);
+        ::unsetenv("FRAMETICK_HISTORY");
+        ::unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(fs::exists(place), c.recorded) << c.args[0] << " " << (c.variable ? c.variable : "");
+        if (c.recorded) {
+            struct stat status {};
+            ASSERT_EQ(::stat(place.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0600u);
+        }
+    }
+    ::setenv("FRAMETICK_HISTORY", "off", 1);
+    const auto off = runCli({"--history"});
+    EXPECT_EQ(off.exitCode, 2);
+    EXPECT_NE(off.err.find("the history is off"), std::string::npos) << off.err;
+}
+
+TEST_F(HistoryCli, TroubleWithTheFileNeverCostsTheReading) {
+    const auto canon = scenario("canon.json", kCanon);
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* says;
+    };
+    std::ofstream(root_ / "damaged.sqlite") << "not a database at all";
+    std::ofstream(root_ / "a-file") << "x";
+    const Case cases[] = {
+        {"damaged", (root_ / "damaged.sqlite").string(), "was damaged or not Frametick's: it was moved aside to"},
+        {"folder is a file", (root_ / "a-file/history.sqlite").string(), "cannot be used"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("FRAMETICK_HISTORY", c.path.c_str(), 1);
+        const auto result = runCli({"--virtual-camera=" + canon.string()});
+        EXPECT_EQ(result.exitCode, 0) << c.name;
+        EXPECT_NE(result.out.find("12345"), std::string::npos) << c.name << ": " << result.out;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.name << ": " << result.err;
+    }
+    EXPECT_EQ(slurp(root_ / "a-file"), "x");
+}
+
+TEST_F(HistoryCli, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases{
+        {"--virtual-camera", "--report"},
+        {"--virtual-camera", "--report="},
+        {"--history", "--photo", "x.jpg"},
+        {"--history", "--virtual-camera"},
+        {"--history", "--report", "page.html"},
+    };
+    for (const auto& args : cases) {
+        const auto result = runCli(args);
+        EXPECT_EQ(result.exitCode, 2) << args[0] << " " << args[1] << ": " << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// Outside texts in a report: a camera's owner, artist and copyright, a photo's file name.
+TEST_F(HistoryCli, AReportShowsHostileTextsAsText) {
+    const auto hostile = scenario("hostile.json",
+        R"({"cameras": [{"properties": {"2": "Canon EOS 7D", "21": "<b>0580</b>", "7": "2.0.3",
+            "4": "<script>alert('owner')</script>", "1048": "<img src=x onerror=alert(1)>\u0007\u001b[31m",
+            "1049": "\"'><iframe src=//evil.example>&amp;"}, "shutter_count": 12345}]})");
+    const auto page = root_ / "camera.html";
+    const auto camera = runCli({"--virtual-camera=" + hostile.string(), "--report", page.string()});
+    ASSERT_EQ(camera.exitCode, 0) << camera.err;
+    const std::string html = slurp(page);
+    for (const char* raw : {"<script", "<img", "<iframe", "<b>0580", "\x07", "\x1b"})
+        EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+    for (const char* shown : {"&lt;script&gt;alert(&#39;owner&#39;)&lt;/script&gt;", "&lt;img src=x onerror=alert(1)&gt;",
+                              "&quot;&#39;&gt;&lt;iframe src=//evil.example&gt;&amp;amp;", "&lt;b&gt;0580&lt;/b&gt;"})
+        EXPECT_NE(html.find(shown), std::string::npos) << shown;
+
+    // A photo whose file name is markup.
+    const auto named = root_ / "<svg onload=alert(1)>.exv";
+    fs::copy_file(fixture("Stonehenge.exv"), named);
+    const auto photoPage = root_ / "photo.html";
+    const auto photo = runCli({"--photo", named.string(), "--report=" + photoPage.string()});
+    ASSERT_EQ(photo.exitCode, 0) << photo.err;
+    const std::string photoHtml = slurp(photoPage);
+    EXPECT_EQ(photoHtml.find("<svg onload"), std::string::npos);
+    EXPECT_NE(photoHtml.find("&lt;svg onload=alert(1)&gt;.exv"), std::string::npos);
+    // No script, no outside address but the rating's source.
+    EXPECT_EQ(photoHtml.find("<script"), std::string::npos);
+    std::size_t addresses = 0;
+    for (auto at = photoHtml.find("https://"); at != std::string::npos; at = photoHtml.find("https://", at + 1)) ++addresses;
+    EXPECT_EQ(addresses, 2u);  // the link's target and its text
+}
+
+TEST_F(HistoryCli, AReportPerBodyNamedBySerialWhenThereAreSeveral) {
+    const auto page = root_ / "bodies.html";
+    const auto result = runCli({"--photo", fixture("Stonehenge.exv").string(), fixture("RAW_PENTAX_K30.exv").string(),
+                                "--report", page.string(), "--no-history"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(root_ / "bodies-2567806.html"));
+    EXPECT_TRUE(fs::exists(root_ / "bodies-4364069.html"));
+    EXPECT_FALSE(fs::exists(page));
+    EXPECT_NE(slurp(root_ / "bodies-2567806.html").find("data-count=\"9608\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace frametick::test

@@ -1,0 +1,114 @@
+// Several processes on one history: two writers at once lose nothing, and a writer
+// killed mid-write loses at most the reading it was writing.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <set>
+#include <thread>
+
+#include "Readings.h"
+#include "TempFolder.h"
+#include "history/HistoryStore.h"
+
+namespace frametick::history {
+namespace {
+
+using test::reading;
+
+constexpr int kRounds = 20;
+constexpr int kReadingsPerWriter = 50;
+constexpr int kKills = 20;
+
+// Writes readings `first` to `first + count - 1` of its own body, each on its own.
+int writeReadings(const std::filesystem::path& path, const std::string& serial, int count) {
+    auto opened = HistoryStore::open(path);
+    if (!opened.store) return 1;
+    for (int i = 1; i <= count; ++i)
+        if (!opened.store->record(reading(serial, static_cast<std::uint64_t>(i))).empty()) return 2;
+    return 0;
+}
+
+pid_t spawn(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+}
+
+int exitOf(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string integrity(const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    std::string result = "no answer";
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+TEST(HistoryWriters, TwoAtOnceLoseNothing) {
+    for (int round = 0; round < kRounds; ++round) {
+        test::TempFolder folder;
+        const auto path = folder / "history.sqlite";
+        // Both start on a file that does not exist yet: the layout is made once.
+        const pid_t a = spawn([&] { return writeReadings(path, "A", kReadingsPerWriter); });
+        const pid_t b = spawn([&] { return writeReadings(path, "B", kReadingsPerWriter); });
+        ASSERT_EQ(exitOf(a), 0) << "round " << round;
+        ASSERT_EQ(exitOf(b), 0) << "round " << round;
+        auto store = HistoryStore::open(path).store;
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->readingsOf("A").size(), static_cast<std::size_t>(kReadingsPerWriter)) << "round " << round;
+        EXPECT_EQ(store->readingsOf("B").size(), static_cast<std::size_t>(kReadingsPerWriter)) << "round " << round;
+    }
+}
+
+TEST(HistoryWriters, AKilledWriterLosesAtMostTheReadingItWasWriting) {
+    for (int kill = 0; kill < kKills; ++kill) {
+        test::TempFolder folder;
+        const auto path = folder / "history.sqlite";
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        // The writer says each count once its record() has returned: that one is kept.
+        const pid_t writer = spawn([&] {
+            ::close(pipeEnds[0]);
+            auto store = HistoryStore::open(path).store;
+            if (!store) return 1;
+            for (std::uint32_t i = 1;; ++i) {
+                if (!store->record(reading("K", i)).empty()) return 2;
+                if (::write(pipeEnds[1], &i, sizeof i) != sizeof i) return 3;
+            }
+        });
+        ::close(pipeEnds[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * kill));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        std::uint32_t confirmed = 0;
+        for (std::uint32_t n; ::read(pipeEnds[0], &n, sizeof n) == sizeof n;) confirmed = n;
+        ::close(pipeEnds[0]);
+
+        EXPECT_EQ(integrity(path), "ok") << "kill " << kill;
+        auto opened = HistoryStore::open(path);
+        ASSERT_TRUE(opened.store) << "kill " << kill;
+        EXPECT_TRUE(opened.messages.empty()) << opened.messages.front();  // not taken for damaged
+        const auto rows = opened.store->readingsOf("K");
+        // Every confirmed reading is there, and at most the one being written besides.
+        std::set<std::uint64_t> counts;
+        for (const auto& r : rows) counts.insert(r.shutterCount);
+        for (std::uint32_t i = 1; i <= confirmed; ++i) ASSERT_TRUE(counts.contains(i)) << "kill " << kill << ": lost " << i;
+        EXPECT_LE(rows.size(), confirmed + 1u) << "kill " << kill;
+    }
+}
+
+}  // namespace
+}  // namespace frametick::history

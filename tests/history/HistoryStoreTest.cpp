@@ -1,0 +1,302 @@
+// The history file: its layout and migration, one row per body and count, and
+// what happens to a damaged, foreign, newer, read-only or full one.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "Readings.h"
+#include "TempFolder.h"
+#include "history/HistoryStore.h"
+#include "history/Schema.h"
+
+namespace frametick::history {
+namespace {
+
+using test::reading;
+using test::TempFolder;
+
+// Raw SQL on a file, for setting up fixtures and looking behind the store's back.
+class RawFile {
+public:
+    explicit RawFile(const std::filesystem::path& path) { sqlite3_open(path.c_str(), &db_); }
+    ~RawFile() { sqlite3_close(db_); }
+    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
+    std::string text(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            if (const auto* value = sqlite3_column_text(stmt, 0)) out = reinterpret_cast<const char*>(value);
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::filesystem::path> movedAside(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) found.push_back(entry.path());
+    return found;
+}
+
+TEST(HistorySchema, ANewFileIsLaidOutOwnedAndInWalMode) {
+    TempFolder folder;
+    const auto path = folder / "new/deeper/history.sqlite";
+    auto opened = HistoryStore::open(path);
+    ASSERT_TRUE(opened.store) << (opened.messages.empty() ? "" : opened.messages.front());
+    EXPECT_TRUE(opened.messages.empty());
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    RawFile raw(path);
+    EXPECT_EQ(raw.text("PRAGMA user_version"), std::to_string(kSchemaVersion));
+    EXPECT_EQ(raw.text("PRAGMA application_id"), std::to_string(kApplicationId));
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+}
+
+TEST(HistorySchema, AnExistingFileOpenToOthersIsMadeOwnerOnly) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    HistoryStore::open(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(HistoryStore::open(path).store);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST(HistorySchema, AVersionOneFileIsMigratedAndKeepsItsReadings) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    {
+        RawFile raw(path);
+        raw.exec("CREATE TABLE reading (id INTEGER PRIMARY KEY, make TEXT NOT NULL, model TEXT NOT NULL,"
+                 " serial TEXT NOT NULL, shutter_count INTEGER NOT NULL CHECK (shutter_count >= 0),"
+                 " mechanical_count INTEGER CHECK (mechanical_count >= 0),"
+                 " source TEXT NOT NULL CHECK (source IN ('camera', 'photo')), recorded_at TEXT, read_at TEXT NOT NULL,"
+                 " UNIQUE (make, model, serial, shutter_count));"
+                 "INSERT INTO reading (make, model, serial, shutter_count, source, recorded_at, read_at)"
+                 " VALUES ('Canon', 'Canon EOS 7D', '0580123456', 48213, 'camera', '2025-06-01T09:00:00Z', '2025-06-01T09:00:00Z');"
+                 "PRAGMA application_id = 1179929416; PRAGMA user_version = 1;");
+    }
+    auto opened = HistoryStore::open(path);
+    ASSERT_TRUE(opened.store);
+    EXPECT_TRUE(opened.messages.empty());
+    EXPECT_EQ(RawFile(path).text("PRAGMA user_version"), std::to_string(kSchemaVersion));
+    auto r = reading("0580123456", 50000, "2026-06-01T09:00:00Z", "Canon EOS 7D");
+    r.make = "Canon";
+    r.ownerName = "Ada";
+    EXPECT_EQ(opened.store->record(r), "");
+    const auto rows = opened.store->readingsOf("0580123456");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].shutterCount, 48213u);
+    EXPECT_EQ(rows[0].ownerName, "");  // a column the old layout lacked
+    EXPECT_EQ(rows[1].ownerName, "Ada");
+}
+
+TEST(HistorySchema, AFileFromANewerFrametickIsLeftAlone) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    HistoryStore::open(path);
+    RawFile(path).exec("PRAGMA user_version = 99");
+    auto opened = HistoryStore::open(path);
+    EXPECT_FALSE(opened.store);
+    ASSERT_EQ(opened.messages.size(), 1u);
+    EXPECT_NE(opened.messages[0].find("newer Frametick"), std::string::npos) << opened.messages[0];
+    EXPECT_TRUE(movedAside(folder.path()).empty());
+    EXPECT_EQ(RawFile(path).text("PRAGMA user_version"), "99");
+}
+
+TEST(HistoryStore, OneRowPerBodyAndCount) {
+    TempFolder folder;
+    auto store = HistoryStore::open(folder / "history.sqlite").store;
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->record(reading("6023532", 46490, "2020-01-25T10:00:00")), "");
+    EXPECT_EQ(store->record(reading("6023532", 46490, "2020-01-26T10:00:00")), "");  // the same photo, read again
+    EXPECT_EQ(store->record(reading("6023532", 40000, "2019-06-01T10:00:00")), "");
+    EXPECT_EQ(store->record(reading("3004871", 46490, "2020-01-25T10:00:00")), "");  // another body, same count
+    const auto rows = store->readings();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].serial, "3004871");
+    EXPECT_EQ(rows[1].shutterCount, 40000u);  // by date within a body
+    EXPECT_EQ(rows[2].recordedAt, "2020-01-25T10:00:00");  // the first kept
+}
+
+TEST(HistoryStore, FindsBodiesBySerialOrModelAndKeepsHostileTextsAsText) {
+    TempFolder folder;
+    auto store = HistoryStore::open(folder / "history.sqlite").store;
+    ASSERT_TRUE(store);
+    auto hostile = reading("X'; DROP TABLE reading; --", 10);
+    hostile.ownerName = "Robert'); DROP TABLE reading;--";
+    EXPECT_EQ(store->record(hostile), "");
+    EXPECT_EQ(store->record(reading("6023532", 20)), "");
+    EXPECT_EQ(store->readingsOf("X'; DROP TABLE reading; --").size(), 1u);
+    EXPECT_EQ(store->readingsOf("X'; DROP TABLE reading; --")[0].ownerName, "Robert'); DROP TABLE reading;--");
+    EXPECT_EQ(store->readingsOf("nikon d850").size(), 2u);
+    EXPECT_EQ(store->readingsOf("NIKON CORPORATION NIKON D850").size(), 2u);
+    EXPECT_EQ(store->readingsOf("D850").size(), 0u);
+    EXPECT_EQ(store->readingsOf("' OR 1=1 --").size(), 0u);
+}
+
+TEST(HistoryStore, ACountPastSigned64BitsIsRefusedNotWrapped) {
+    TempFolder folder;
+    auto store = HistoryStore::open(folder / "history.sqlite").store;
+    ASSERT_TRUE(store);
+    EXPECT_NE(store->record(reading("1", UINT64_MAX)), "");
+    EXPECT_TRUE(store->readings().empty());
+}
+
+// A damaged or foreign file is moved aside, named, and a new history begun.
+struct DamageCase {
+    const char* name;
+    void (*make)(const std::filesystem::path&);
+};
+
+const DamageCase kDamage[] = {
+    {"text", [](const std::filesystem::path& p) { writeBytes(p, "these are someone's notes, not a database\n"); }},
+    {"cut-header", [](const std::filesystem::path& p) { writeBytes(p, std::string("SQLite format 3\0\x10\0", 19)); }},
+    {"foreign-database", [](const std::filesystem::path& p) { RawFile(p).exec("CREATE TABLE invoices (id INTEGER, total REAL)"); }},
+    {"garbled-pages", [](const std::filesystem::path& p) {
+         {
+             auto store = HistoryStore::open(p).store;
+             for (int i = 0; i < 200; ++i) store->record(reading(std::to_string(i), 1000u + static_cast<unsigned>(i)));
+         }
+         std::string bytes;
+         {
+             std::ifstream in(p, std::ios::binary);
+             bytes.assign(std::istreambuf_iterator<char>(in), {});
+         }
+         for (std::size_t i = 100; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
+         writeBytes(p, bytes);
+     }},
+};
+
+class HistoryDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(HistoryDamage, IsMovedAsideNamedAndANewHistoryBegun) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    GetParam().make(path);
+    const auto before = std::filesystem::file_size(path);
+    auto opened = HistoryStore::open(path);
+    ASSERT_TRUE(opened.store);
+    auto aside = movedAside(folder.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(aside[0]), before);  // nothing deleted
+    ASSERT_EQ(opened.messages.size(), 1u);
+    EXPECT_NE(opened.messages[0].find(aside[0].string()), std::string::npos) << opened.messages[0];
+    EXPECT_EQ(opened.store->record(reading("6023532", 46490)), "");
+    EXPECT_EQ(opened.store->readings().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HistoryDamage, ::testing::ValuesIn(kDamage),
+                         [](const auto& param) {
+                             std::string name = param.param.name;
+                             for (auto& c : name) if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(HistoryDamage, ASecondDamagedFileIsMovedAsideBesideTheFirst) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    writeBytes(path, "first");
+    HistoryStore::open(path);
+    std::filesystem::remove(path);
+    writeBytes(path, "second");
+    HistoryStore::open(path);
+    EXPECT_EQ(movedAside(folder.path()).size(), 2u);
+}
+
+// In a child process: root would write anywhere, so the child gives up the
+// capabilities that let it pass over permissions, as an ordinary user has none.
+void dropPermissionOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    ::syscall(SYS_capset, &header, data);
+}
+
+template <typename Body>
+int inChild(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        dropPermissionOverride();
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(HistoryRefused, AReadOnlyFolderGivesAMessage) {
+    TempFolder folder;
+    const auto inside = folder / "locked";
+    std::filesystem::create_directories(inside);
+    ::chmod(inside.c_str(), 0500);
+    const int code = inChild([&] {
+        auto opened = HistoryStore::open(inside / "history.sqlite");
+        if (opened.store) return 1;
+        if (opened.messages.size() != 1) return 2;
+        if (opened.messages[0].find(inside.string()) == std::string::npos) return 3;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(HistoryRefused, AHistoryFileMadeReadOnlyGivesAMessageWhenWritten) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    HistoryStore::open(path);
+    ::chmod(path.c_str(), 0400);
+    const int code = inChild([&] {
+        auto opened = HistoryStore::open(path);
+        if (opened.store) return opened.store->record(reading("1", 5)).empty() ? 1 : 0;
+        return opened.messages.empty() ? 2 : 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(HistoryRefused, AFullDiskGivesAMessageAndKeepsWhatWasWritten) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    HistoryStore::open(path).store->record(reading("1", 1));
+    const int code = inChild([&] {
+        // The disk fills up: no file may grow past 64 KiB.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto store = HistoryStore::open(path).store;
+        if (!store) return 1;
+        std::string error;
+        for (int i = 2; i < 100'000 && error.empty(); ++i) {
+            auto r = reading("1", static_cast<std::uint64_t>(i));
+            r.ownerName = std::string(500, 'x');
+            error = store->record(r);
+        }
+        return error.find("not recorded") != std::string::npos ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    auto store = HistoryStore::open(path).store;
+    ASSERT_TRUE(store);
+    EXPECT_GE(store->readings().size(), 1u);
+    EXPECT_EQ(RawFile(path).text("PRAGMA integrity_check"), "ok");
+}
+
+}  // namespace
+}  // namespace frametick::history
