@@ -12,7 +12,9 @@
 #include <string_view>
 
 #include "photo/AdobeMakerNote.h"
+#include "photo/BmffMakerNote.h"
 #include "photo/CountDispatch.h"
+#include "photo/Cr3Metadata.h"
 #include "photo/ExifFields.h"
 #include "photo/MakerNoteDirectory.h"
 #include "photo/PhotoReading.h"
@@ -56,8 +58,11 @@ std::vector<std::uint8_t> valueBytes(const Exiv2::Exifdatum& datum) {
 
 // EXIF's MakerNote tag; or, in Pentax DNG and PEF files, the DNGPrivateData tag that
 // libexiv2 reads as the maker note; or the original maker note that Adobe's DNG
-// converter keeps in DNGPrivateData.
-std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif) {
+// converter keeps in DNGPrivateData; or a CR3's CMT3 box.
+std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon) {
+    if (canon != nullptr)
+        if (const auto note = makerNoteOfTiff(canon->cmt3))
+            return RawMakerNote{{note->directory.begin(), note->directory.end()}, note->offsetInTiff, note->littleEndian};
     const auto offset = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
     const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder"));
     auto parsedBy = [&](std::vector<std::uint8_t> bytes) {
@@ -88,8 +93,16 @@ std::string hexTag(std::uint16_t tag) {
     return text;
 }
 
-void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
-    const std::optional<RawMakerNote> raw = findMakerNote(exif);
+// The file types some layouts depend on, by libexiv2's MIME type.
+std::string fileTypeOf(const std::string& mimeType) {
+    if (mimeType == "image/jpeg") return "JPEG";
+    if (mimeType == "image/x-canon-cr3") return "CR3";
+    return {};
+}
+
+void readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon, const std::string& fileType,
+                PhotoReading& reading) {
+    const std::optional<RawMakerNote> raw = findMakerNote(exif, canon);
     if (!raw) {
         reading.note = "The photo has no maker note, so it tells no shutter count.";
         return;
@@ -117,7 +130,7 @@ void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
         reading.note = "The maker note's directory is damaged: its first entry has no valid type.";
         return;
     }
-    const MakerNote note{reading.make, reading.model, entries.littleEndian, std::move(entries.tags)};
+    const MakerNote note{reading.make, reading.model, entries.littleEndian, std::move(entries.tags), fileType};
     const DecodedCounts counts = decoder.decode(note);
     if (counts.total) {
         reading.shutterCount = counts.total->value;
@@ -139,14 +152,26 @@ void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
 }
 
 void readImage(Exiv2::Image& image, PhotoReading& reading) {
-    image.readMetadata();
-    const Exiv2::ExifData& exif = image.exifData();
+    const std::optional<CanonMetadataBoxes> canon = canonBoxesOf(image);
+    Exiv2::ExifData fromBoxes;
+    const Exiv2::ExifData* read = &image.exifData();
+    try {
+        image.readMetadata();
+    } catch (const Exiv2::AnyError& error) {
+        // libexiv2 refuses a whole CR3 for a fault anywhere in its boxes; where
+        // Canon's metadata boxes are sound, they are all a reading needs.
+        if (!canon || error.code() != Exiv2::kerCorruptedMetadata) throw;
+        fromBoxes = exifOfCanonBoxes(*canon);
+        if (fromBoxes.empty()) throw;
+        read = &fromBoxes;
+    }
+    const Exiv2::ExifData& exif = *read;
     if (exif.empty()) {
         reading.note = "The image holds no EXIF metadata, so it tells no shutter count.";
         return;
     }
     fillFields(exif, reading);
-    readCounts(exif, reading);
+    readCounts(exif, canon ? &*canon : nullptr, fileTypeOf(image.mimeType()), reading);
 }
 
 std::string firstLetterLower(std::string text) {

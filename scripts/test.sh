@@ -47,6 +47,7 @@ skip_i686() {
 # source the Windows builds compile libexiv2 from.
 step "photo fixtures"
 bash scripts/fetch-photo-fixtures.sh || { echo "fetching the photo fixtures failed"; failed=$((failed + 1)); }
+bash scripts/fetch-exiftool-fixtures.sh || { echo "fetching ExifTool's sample files failed"; failed=$((failed + 1)); }
 
 step "native build"
 if cmake --preset native && cmake --build --preset native -j2; then

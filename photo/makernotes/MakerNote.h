@@ -19,6 +19,8 @@ struct MakerNote {
     // Each maker-note tag's value bytes exactly as the file holds them: enciphered
     // blocks still enciphered, numbers in the maker note's byte order.
     std::map<std::uint16_t, std::vector<std::uint8_t>> tags;
+    // The file's type where a layout depends on it: "JPEG", "CR3"; else empty.
+    std::string fileType;
 
     const std::vector<std::uint8_t>* find(std::uint16_t tag) const {
         auto it = tags.find(tag);

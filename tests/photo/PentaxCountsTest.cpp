@@ -24,7 +24,7 @@ const Bytes kDateBytes{0x07, 0xe3, 0x03, 0x01};  // 2019-03-01
 const Bytes kTimeBytes{12, 34, 56};
 
 MakerNote pentaxNote(bool littleEndian, std::map<std::uint16_t, Bytes> tags) {
-    return MakerNote{"PENTAX", "PENTAX K-3", littleEndian, std::move(tags)};
+    return MakerNote{"PENTAX", "PENTAX K-3", littleEndian, std::move(tags), ""};
 }
 
 TEST(PentaxCounts, DeciphersWithDateAndTimeInEitherByteOrder) {
