@@ -5,6 +5,7 @@
 #include "cardcount/MetadataSpan.h"
 #include "cardcount/NewestPhoto.h"
 #include "photo/PhotoReading.h"
+#include "wear/ModelMatch.h"
 
 namespace frametick::cardcount {
 namespace {
@@ -51,15 +52,29 @@ bool readRange(CameraCard& card, const CardPhoto& photo, PartialFile& file, Byte
         bytesRead += *got;
         std::fill(file.have.begin() + static_cast<std::ptrdiff_t>(range.offset),
                   file.have.begin() + static_cast<std::ptrdiff_t>(range.offset + *got), true);
-        if (*got < ask) {
+        if (*got == 0) {
             // The file ends here, whatever its size said.
-            file.fileSize = std::min(file.fileSize, range.offset + *got);
+            file.fileSize = std::min(file.fileSize, range.offset);
             return true;
         }
+        // Fewer bytes than asked: the rest is asked for again.
         range.offset += *got;
         range.size -= *got;
     }
     return true;
+}
+
+std::string otherBodyNote(const CardPhoto& photo, const photo::PhotoReading& reading) {
+    return "The newest photo on the camera's card, " + photo.name + ", was taken by another body (" +
+           bodyNamed(reading) + "): it gives no count for this one.";
+}
+
+bool sameMaker(const BodyTexts& camera, const BodyTexts& photo) {
+    const auto maker = [](const BodyTexts& b) {
+        const auto named = wear::makerNamed(b.make);
+        return named.empty() ? wear::makerNamed(b.model) : named;
+    };
+    return !maker(camera).empty() && maker(camera) == maker(photo);
 }
 
 bool isMediaBoxFile(const PartialFile& file) {
@@ -102,7 +117,8 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
             if (ok && !file.holds(range)) ok = readRange(card, photo, file, range, result.bytesRead, error);
     }
     if (!ok) {
-        origin.note = "The camera stopped answering while " + shown(photo.name) + " was read (" + error + "): no count.";
+        origin.note = "The camera stopped answering while " + photo.name + " was read off its card (" + error +
+                      "): no count.";
         return result;
     }
     // libexiv2 checks a HEIF file's boxes against its length: the bytes not read stand in as zeros.
@@ -122,17 +138,19 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     const auto count = reading.shutterCount ? reading.shutterCount : reading.mechanicalShutterCount;
     const BodyTexts taker{reading.make, reading.model, reading.serialNumber};
     const Match match = reading.model.empty() ? Match::SerialUnknown : matchBody(camera, taker);
-    if (match == Match::OtherModel || match == Match::OtherSerial) {
-        // A photo of another maker without a count says nothing of this body's.
-        origin.note = "The newest photo on the camera's card, " + photo.name + ", was taken by another body (" +
-                      bodyNamed(reading) + "): it gives no count for this one.";
+    const bool otherBody = match == Match::OtherModel || match == Match::OtherSerial;
+    if (!count) {
+        if (reading.model.empty())
+            origin.note = "The newest photo on the camera's card, " + photo.name + ", gives no count: " + reading.note;
+        else if (!otherBody || sameMaker(camera, taker))
+            // Where the maker's photos hold no count, no photo of this body would.
+            origin.note = note::kNoCountAnywhere;
+        else
+            origin.note = otherBodyNote(photo, reading);
         return result;
     }
-    if (!count) {
-        if (!reading.note.empty() && reading.model.empty())
-            origin.note = "The newest photo on the camera's card, " + photo.name + ", gives no count: " + reading.note;
-        else
-            origin.note = note::kNoCountAnywhere;
+    if (otherBody) {
+        origin.note = otherBodyNote(photo, reading);
         return result;
     }
     if (*count > UINT32_MAX) {
