@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 24> kPhotoExtensions{
     "jpg", "jpeg", "hif", "heic", "heif", "tif", "tiff", "dng", "nef", "nrw", "arw", "sr2",
     "srf", "pef", "cr2", "cr3", "raf", "orf", "rw2", "rwl", "srw", "3fr", "iiq", "x3f",
 };
-constexpr std::string_view kDcim = "DCIM";
+constexpr std::string_view kDcim = "dcim";  // compared without case
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -57,7 +57,7 @@ NewestPhotoSearch findNewestPhoto(CameraCard& card) {
     for (const auto& storage : *storages) {
         const auto top = card.folders(join("/", storage));
         if (!top) continue;
-        const auto dcimName = std::find_if(top->begin(), top->end(), [](const std::string& n) { return lower(n) == "dcim"; });
+        const auto dcimName = std::find_if(top->begin(), top->end(), [](const std::string& n) { return lower(n) == kDcim; });
         if (dcimName == top->end()) continue;
         const std::string dcim = join(join("/", storage), *dcimName);
         search.cardFound = true;

@@ -27,8 +27,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The summary above is the description's first line.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Frametick reads the shutter count of a Canon EOS DSLR over USB, through
-libgphoto2, together with six identification texts: product name, serial
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Frametick reads a camera's shutter count over USB, through libgphoto2:
+from Canon EOS, Fujifilm and OM System bodies directly, and from the newest photo
+on the card of any other, together with six identification texts: product name, serial
 number, firmware version, owner, artist and copyright. It comes as a window
 (frametick) and as a command-line reader with JSON output (frametick-cli).")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
