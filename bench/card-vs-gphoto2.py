@@ -16,6 +16,7 @@ Usage: bench/card-vs-gphoto2.py [--build-dir build/native] [--runs 11]
 
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -45,11 +46,18 @@ class Emulator:
         self.process.wait()
 
 
-def timed(cmds, env, cwd):
-    start = time.perf_counter()
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(cmds, env, cwd, cpu=None):
+    start, start_cpu = time.perf_counter(), cpu_of_children()
     for cmd in cmds:
         subprocess.run(cmd, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=RUN_TIMEOUT_S)
+    if cpu is not None:
+        cpu.append(cpu_of_children() - start_cpu)
     return time.perf_counter() - start
 
 
@@ -61,8 +69,10 @@ def main():
     parser.add_argument("--runs", type=int, default=11)
     args = parser.parse_args()
 
-    cli = os.path.join(args.build_dir, "app", "cli", "frametick-cli")
-    emulator = os.path.join(args.build_dir, "tests", "ptpip", "frametick-eos-emulator")
+    build = os.path.abspath(args.build_dir)
+    args.fixtures = os.path.abspath(args.fixtures)
+    cli = os.path.join(build, "app", "cli", "frametick-cli")
+    emulator = os.path.join(build, "tests", "ptpip", "frametick-eos-emulator")
     gphoto2, exiftool = shutil.which("gphoto2"), shutil.which("exiftool")
     if not (os.access(cli, os.X_OK) and os.access(emulator, os.X_OK)):
         sys.exit(f"build first: cmake --build {args.build_dir} --target frametick-cli frametick-eos-emulator")
@@ -93,15 +103,18 @@ def main():
         if "7757" not in check.stdout:
             sys.exit("gphoto2 + exiftool did not read the count:\n" + check.stdout + check.stderr)
 
-        a, b = [], []
+        a, b, ca, cb = [], [], [], []
         for _ in range(args.runs):
-            a.append(timed([ours], env, work))
-            b.append(timed(theirs, env, work))
+            a.append(timed([ours], env, work, ca))
+            b.append(timed(theirs, env, work, cb))
         ma, mb = statistics.median(a), statistics.median(b)
-        print(f"{args.runs} runs each, alternating; medians of whole-process wall time")
-        print(f"frametick-cli (card path)       {ma * 1000:8.1f} ms  {ours_bytes:>10,} object bytes read")
-        print(f"gphoto2 --get-file + exiftool   {mb * 1000:8.1f} ms  {theirs_bytes:>10,} object bytes read")
-        print(f"ratio                           {ma / mb:8.3f}x (aim 0.1x or less)")
+        mca, mcb = statistics.median(ca), statistics.median(cb)
+        print(f"{args.runs} runs each, alternating; medians of whole-process wall time and CPU time (user + system)")
+        print(f"frametick-cli (card path)       {ma * 1000:8.1f} ms wall {mca * 1000:7.1f} ms CPU  "
+              f"{ours_bytes:>10,} object bytes read")
+        print(f"gphoto2 --get-file + exiftool   {mb * 1000:8.1f} ms wall {mcb * 1000:7.1f} ms CPU  "
+              f"{theirs_bytes:>10,} object bytes read")
+        print(f"ratio                           {ma / mb:8.3f}x wall {mca / mcb:6.3f}x CPU (aim 0.1x or less)")
 
         before = big.bytes_sent()
         times = [timed([[cli, "--json", "--port=" + big.address]], env, work) for _ in range(args.runs)]
