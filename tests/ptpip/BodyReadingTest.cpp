@@ -163,3 +163,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace frametick::ptpip::testing
+
+namespace frametick::ptpip::testing {
+namespace {
+
+// Plain output: the card's stages among the status texts, then where the count came
+// from and when that photo was taken, under the seven fields.
+TEST_F(PtpIpReading, PlainOutputSaysWhereACardCountCameFromAndWhen) {
+    const std::uint16_t port = startEmulator(body("nikon-d5300-card.json"), {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
+    ASSERT_NE(port, 0);
+    const auto outcome = runCli({"--port=" + ptpipPort(port)});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const auto out = lines(outcome.out);
+    const auto count = std::find(out.begin(), out.end(), "Frameticker     : 7757");
+    ASSERT_NE(count, out.end()) << outcome.out;
+    EXPECT_EQ(*(count + 1), "Wear: 7.8% of 100,000 rated (source: maker)");
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[out.size() - 2], "Taken: 2015-02-13 13:51:35");
+    EXPECT_EQ(out.back(), "Count from: Nikon 0x00a7 ShutterCount in DSC_7757.JPG on the camera's card");
+    const auto err = lines(outcome.err);
+    const auto card = std::find(err.begin(), err.end(), "Reading Camera Card...");
+    ASSERT_NE(card, err.end()) << outcome.err;
+    EXPECT_EQ(*(card - 1), "Camera Connected...");
+    EXPECT_EQ(*(card + 1), "Reading Photo...");
+    EXPECT_EQ(*(card + 2), "Camera Session Closed");
+}
+
+}  // namespace
+}  // namespace frametick::ptpip::testing
