@@ -6,6 +6,9 @@
 #include "camera/PlatformBackend.h"
 #include "camera/PrintableText.h"
 #include "camera/virtual/VirtualCameraBackend.h"
+#ifdef FRAMETICK_HAVE_CARD_COUNT
+#include "cardcount/CardCountingBackend.h"
+#endif
 
 namespace frametick::app {
 namespace {
@@ -45,7 +48,12 @@ std::unique_ptr<CameraBackend> makeBackend(const BackendChoice& choice) {
                                                     : virtualcam::loadScenarioFile(choice.scenarioFile);
         return std::make_unique<virtualcam::VirtualCameraBackend>(std::move(scenario));
     }
-    return makePlatformBackend(PlatformOptions{choice.port, choice.libraryLog});
+    auto backend = makePlatformBackend(PlatformOptions{choice.port, choice.libraryLog});
+#ifdef FRAMETICK_HAVE_CARD_COUNT
+    // A body that does not tell its count over USB is read from the newest photo on its card.
+    if (backend) backend = std::make_unique<cardcount::CardCountingBackend>(std::move(backend));
+#endif
+    return backend;
 }
 
 MadeBackend makeBackendReporting(const BackendChoice& choice) noexcept {

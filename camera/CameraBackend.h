@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraCard.h"
 #include "CameraSdk.h"
 #include "CountOrigin.h"
 #include "ShutterCountSource.h"
@@ -22,6 +23,8 @@ public:
     // Where the last reading's count came from. The vendor's SDK reads Canon EOS
     // bodies only, and its count is Canon's counter.
     virtual CountOrigin countOrigin() const { return canonSdkCountOrigin(); }
+    // The card of a camera whose session is open; nullptr where the SDK cannot read it.
+    virtual CameraCard* card(SdkHandle /*camera*/) { return nullptr; }
 };
 
 }  // namespace frametick

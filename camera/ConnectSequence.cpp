@@ -66,6 +66,11 @@ private:
 
     void readShutterCount() {
         if (result_ != kSdkOk) return;
+        struct StageView {
+            ShutterCountSource& counts;
+            ~StageView() { counts.setStageView(nullptr); }
+        } stages{counts_};
+        counts_.setStageView(&view_);
         if (const auto count = counts_.shutterCount(camera_)) {
             shutterCount_ = *count;
             std::array<char, 16> text{};

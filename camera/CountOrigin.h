@@ -1,7 +1,8 @@
 #pragma once
 // What a backend knows of a reading's count beyond the number the count field shows:
 // which maker's counter or which photo it came from, when that photo was taken, and
-// why there is no count. The command-line reader and the windows show it.
+// why there is no count. The command-line reader and the windows show it. Texts are
+// UTF-8 (bytes the camera sends that are not are left for the printer to replace).
 
 #include <cstdint>
 #include <optional>

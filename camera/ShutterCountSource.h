@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ConnectView.h"
 #include "SdkTypes.h"
 
 namespace frametick {
@@ -14,6 +15,9 @@ class ShutterCountSource {
 public:
     virtual ~ShutterCountSource() = default;
     virtual std::optional<std::int32_t> shutterCount(SdkHandle camera) = 0;
+    // A source that takes stages of its own shows them here while the reading asks
+    // it for the count; nullptr afterwards.
+    virtual void setStageView(ConnectView* /*view*/) {}
 };
 
 }  // namespace frametick

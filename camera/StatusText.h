@@ -15,6 +15,10 @@ inline constexpr std::string_view kConnected = "Camera Connected...";
 inline constexpr std::string_view kSessionClosed = "Camera Session Closed";
 inline constexpr std::string_view kDisconnected = "Camera Disconnected Ok";
 inline constexpr std::string_view kDone = "Shutter Count Done!";
+// A body that does not tell its count over USB: the newest photo on its card, then
+// that photo (in the dropped photo's words).
+inline constexpr std::string_view kReadingCard = "Reading Camera Card...";
+inline constexpr std::string_view kReadingCardPhoto = "Reading Photo...";
 
 // What a fresh window shows before any reading.
 inline constexpr std::string_view kPleaseConnect = "Please Connect Camera To USB ...";

@@ -7,7 +7,7 @@
 set(CPACK_PACKAGE_NAME frametick)
 set(CPACK_PACKAGE_VENDOR "The Frametick developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read the shutter count of a Canon EOS camera")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read a camera's shutter count")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${FRAMETICK_WEB_ADDRESS})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -27,9 +27,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The summary above is the description's first line.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Frametick reads the shutter count of a Canon EOS DSLR over USB, through
-libgphoto2, together with six identification texts: product name, serial
-number, firmware version, owner, artist and copyright. It comes as a window
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Frametick reads a camera's shutter count over USB, through
+libgphoto2: from Canon EOS, Fujifilm and OM System bodies directly, and from
+the newest photo on the card of any other, together with six identification
+texts: product name, serial number, firmware version, owner, artist and
+copyright. It comes as a window
 (frametick) and as a command-line reader with JSON output (frametick-cli).")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Qt loads its display plugins at run time, where the library scan cannot see

@@ -30,5 +30,7 @@ inline std::string noneOfSeveral(std::size_t count) {
 inline constexpr std::string_view kFromPhoto = "from the photo ";
 inline constexpr std::string_view kTaken = ", taken ";
 inline constexpr std::string_view kFromCamera = "from the camera over USB";
+// "from the photo DSC_0042.NEF on the camera's card, taken 2015-02-13 13:51:35"
+inline constexpr std::string_view kOnCard = " on the camera's card";
 
 }  // namespace frametick::ui::photo_text

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "camera/AnsiText.h"
 #include "camera/ConnectSequence.h"
 #include "camera/FieldTable.h"
 #include "ui/PhotoTexts.h"
@@ -17,12 +18,17 @@ public:
     void setStatus(std::string_view text) override { window_.setStatus(text); }
     void setField(Field field, std::string_view text) override {
         window_.setField(field, text);
-        if (field == kShutterCountField) window_.setCountOrigin(photo_text::kFromCamera);
+        if (field == kShutterCountField) {
+            window_.setCountOrigin(photo_text::kFromCamera);
+            wroteCount_ = true;
+        }
         if (wear_.take(field, text)) window_.setCountWear(wear_.sentence());
     }
     void setConnectEnabled(bool enabled) override { window_.setConnectEnabled(enabled); }
+    bool wroteCount() const { return wroteCount_; }
 
 private:
+    bool wroteCount_ = false;
     WindowView& window_;
     ReadingWear& wear_;
 };
@@ -40,6 +46,27 @@ void WindowReadings::connect(CameraBackend& backend) {
     wear_.start();
     CameraReadingView camera(view_, wear_);
     runConnectSequence(backend, camera);
+    showCountOrigin(backend.countOrigin(), camera.wroteCount());
+}
+
+void WindowReadings::showCountOrigin(const CountOrigin& origin, bool countShown) {
+    // The origin's texts are UTF-8; the window's are 8-bit.
+    if (countShown && !origin.photoName.empty()) {
+        std::string text(photo_text::kFromPhoto);
+        text += origin.photoName;
+        text += photo_text::kOnCard;
+        if (!origin.taken.empty()) {
+            std::string taken = origin.taken;
+            if (const auto t = taken.find('T'); t != std::string::npos) taken[t] = ' ';
+            text += photo_text::kTaken;
+            text += taken;
+        }
+        // A count whose body could not be checked says so beside where it came from.
+        if (!origin.note.empty()) text += "\n" + origin.note;
+        view_.setCountOrigin(utf8ToAnsiReplacing(text));
+    } else if (!countShown && !origin.note.empty()) {
+        view_.setStatus(std::string(photo_text::kErrorPrefix) + utf8ToAnsiReplacing(origin.note));
+    }
 }
 
 }  // namespace frametick::ui

@@ -35,6 +35,10 @@ public:
     void dropFiles(const std::vector<std::string>& paths);
 
 private:
+    // After Connect: a count from the card names its photo in the count's tooltip; no
+    // count, and the backend says why, puts the reason in the status bar.
+    void showCountOrigin(const CountOrigin& origin, bool countShown);
+
     WindowView& view_;
     OpenableName openableName_;
     bool showingPhoto_ = false;

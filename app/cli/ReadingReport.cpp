@@ -8,6 +8,7 @@
 
 #include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
+#include "camera/PrintableText.h"
 #include "WearReport.h"
 #include "wear/ModelMatch.h"
 #include "wear/Wear.h"
@@ -39,9 +40,8 @@ wear::Wear wearOf(const ui::RecordingView& view, const CountOrigin& origin) {
     return wear::wearOfReading(productName, count);
 }
 
-// The maker: as the body names itself, else as its product name does ("Canon EOS 7D").
-std::string makeOf(const ui::RecordingView& view, const CountOrigin& origin) {
-    if (!origin.make.empty()) return origin.make;
+// The maker as the product name names it ("Canon EOS 7D"), for an SDK that does not say.
+std::string makeOf(const ui::RecordingView& view) {
     const std::string productName = fieldText(view, Field::Edit1);
     const std::string firstWord = productName.substr(0, productName.find(' '));
     return wear::makerNamed(firstWord).empty() ? std::string() : firstWord;
@@ -59,7 +59,7 @@ std::string jsonReport(const ui::RecordingView& view, const CountOrigin& origin)
     const auto count = countOf(view);
     const auto text = [&](Field field) { return ansiToUtf8(fieldText(view, field)); };
     nlohmann::ordered_json report;
-    report["make"] = ansiToUtf8(makeOf(view, origin));
+    report["make"] = origin.make.empty() ? ansiToUtf8(makeOf(view)) : origin.make;
     report["model"] = text(Field::Edit1);
     report["product_name"] = text(Field::Edit1);
     report["serial_number"] = text(Field::Edit2);
@@ -71,16 +71,17 @@ std::string jsonReport(const ui::RecordingView& view, const CountOrigin& origin)
     report["mechanical_shutter_count"] =
         count && origin.mechanicalCount ? nlohmann::ordered_json(*origin.mechanicalCount) : nlohmann::ordered_json(nullptr);
     addWear(report, wearOf(view, origin));
-    report["count_source"] = count && !origin.source.empty() ? nlohmann::ordered_json(ansiToUtf8(origin.source))
+    report["count_source"] = count && !origin.source.empty() ? nlohmann::ordered_json(origin.source)
                                                              : nlohmann::ordered_json(nullptr);
     report["count_taken"] = count && !origin.taken.empty() ? nlohmann::ordered_json(origin.taken)
                                                            : nlohmann::ordered_json(nullptr);
-    report["note"] = origin.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ansiToUtf8(origin.note));
+    report["note"] = origin.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(origin.note);
     report["source"] = "camera";
     report["status"] = ansiToUtf8(view.status());
     auto& history = report["status_history"] = nlohmann::ordered_json::array();
     for (const auto& status : view.statuses) history.push_back(ansiToUtf8(status));
-    return report.dump(2) + "\n";
+    // The origin's texts come from the camera and its card: bytes that are not UTF-8 are replaced.
+    return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string plainReport(const ui::RecordingView& view, const CountOrigin& origin) {
@@ -97,9 +98,9 @@ std::string plainReport(const ui::RecordingView& view, const CountOrigin& origin
     }
     if (countOf(view)) {
         if (!origin.taken.empty()) text += "Taken: " + shownDate(origin.taken) + '\n';
-        if (!origin.source.empty()) text += "Count from: " + ansiToUtf8(origin.source) + '\n';
+        if (!origin.source.empty()) text += "Count from: " + printable(origin.source) + '\n';
     }
-    if (!origin.note.empty()) text += "Note: " + ansiToUtf8(origin.note) + '\n';
+    if (!origin.note.empty()) text += "Note: " + printable(origin.note) + '\n';
     return text;
 }
 

@@ -17,6 +17,7 @@ public:
     ShutterCountSource& shutterCountSource() override { return inner_.shutterCountSource(); }
     std::vector<std::string> notes() const override { return inner_.notes(); }
     CountOrigin countOrigin() const override { return inner_.countOrigin(); }
+    CameraCard* card(SdkHandle camera) override { return inner_.card(camera); }
 
 private:
     SdkResult initialize() override;

@@ -42,8 +42,9 @@ struct Options {
 void printHelp() {
     std::cout << "Usage: " << kProgram << " [OPTION]...\n"
               << "  or:  " << kProgram << " --photo PATH... [--json]\n"
-              << "Reads the shutter count and identification texts of the first connected Canon EOS camera,\n"
-              << "or of the bodies that took the photos named.\n\n"
+              << "Reads the shutter count and identification texts of the first connected camera (a body that\n"
+              << "does not tell its count over USB: from the newest photo on its card), or of the bodies that took\n"
+              << "the photos named.\n\n"
               << app::backendOptionsHelp() << app::photoOptionsHelp()
 #ifdef FRAMETICK_HAVE_HISTORY
               << app::historyOptionsHelp()

@@ -18,7 +18,7 @@ constexpr int kUsage = 2;
 
 void printHelp() {
     std::cout << "Usage: " << kProgram << " [OPTION]...\n"
-              << "Opens the window that reads the shutter count and identity of a Canon EOS camera.\n\n"
+              << "Opens the window that reads the shutter count and identity of a camera.\n\n"
               << frametick::app::backendOptionsHelp()
               << "  --help                 show this help and exit\n\n"
               << "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.\n";

@@ -29,6 +29,7 @@ public:
     ShutterCountSource& shutterCountSource() override { return counts_; }
     std::vector<std::string> notes() const override { return sdk_.notes(); }
     CountOrigin countOrigin() const override { return sdk_.countOrigin(); }
+    CameraCard* card(SdkHandle camera) override { return sdk_.card(camera); }
     Gphoto2Sdk& gphoto2Sdk() { return sdk_; }
 
 private:

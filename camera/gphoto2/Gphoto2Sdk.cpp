@@ -230,7 +230,7 @@ SdkResult Gphoto2Sdk::getChildAtIndex(SdkHandle list, std::int32_t index, SdkHan
     const auto* object = find<ListObject>(list);
     if (!object) return result::kInvalidHandle;
     if (index < 0 || static_cast<std::size_t>(index) >= object->entries.size()) return result::kIndexOutOfRange;
-    child = store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, {}});
+    child = store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, {}, nullptr});
     return kSdkOk;
 }
 
@@ -284,6 +284,7 @@ void Gphoto2Sdk::noteOpenFailure(const Entry& entry, int gpResult) {
 }
 
 void Gphoto2Sdk::exitCamera(CameraObject& camera) {
+    camera.card.reset();
     if (camera.camera) quietly([&] { return gp_camera_exit(camera.camera.get(), context_.get()); });
     camera.camera.reset();
     camera.texts.clear();
@@ -294,6 +295,7 @@ SdkResult Gphoto2Sdk::closeSession(SdkHandle handle) {
     auto* object = find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (!object->camera) return result::kSessionNotOpen;
+    object->card.reset();
     const int r = quietly([&] { return gp_camera_exit(object->camera.get(), context_.get()); });
     object->camera.reset();
     object->texts.clear();
@@ -367,6 +369,16 @@ SdkResult Gphoto2Sdk::getPropertyData(SdkHandle camera, PropertyId id, std::int3
     if (size < text->size() + 1) return result::kBufferTooSmall;
     std::memcpy(buffer, text->c_str(), text->size() + 1);
     return kSdkOk;
+}
+
+CameraCard* Gphoto2Sdk::card(SdkHandle handle) {
+    if (!initialized_) return nullptr;
+    auto* object = find<CameraObject>(handle);
+    if (!object || !object->camera) return nullptr;
+    if (!object->card)
+        object->card = std::make_unique<Gphoto2Card>(object->camera.get(), context_.get(),
+                                                     [this](const std::function<int()>& call) { return quietly(call); });
+    return object->card.get();
 }
 
 std::optional<std::int32_t> Gphoto2Sdk::shutterCounter(SdkHandle handle) {

@@ -13,12 +13,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "Gphoto2Card.h"
 #include "Gphoto2Owners.h"
 #include "PrivateDriverDir.h"
 #include "camera/CameraSdk.h"
@@ -90,6 +92,10 @@ public:
     // Of the last shutterCounter() call: the maker, and where the count came from.
     const CountOrigin& countOrigin() const { return origin_; }
 
+    // The card of a camera whose session is open, valid while it stays open; nullptr
+    // for any other handle.
+    CameraCard* card(SdkHandle camera);
+
     // What libgphoto2 reported that a status text cannot say, and what to do about it.
     const std::vector<std::string>& notes() const { return notes_; }
     bool isInitialized() const { return initialized_; }
@@ -107,6 +113,7 @@ private:
         Entry entry;
         CameraPtr camera;  // set while the session is open
         std::map<PropertyId, std::optional<std::string>> texts;  // read once per session
+        std::unique_ptr<Gphoto2Card> card;                       // while the session is open
     };
     using Object = std::variant<ListObject, CameraObject>;
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Validates real outputs of frametick-cli against docs/reading.schema.json.
 
-Camera readings: every scenario file of the virtual camera (each one JSON object).
+Camera readings: every scenario file of the virtual camera (each one JSON object),
+and, where given, every emulated body read through libgphoto2 (counters over USB,
+counts from the card, readings without a count).
 Photos: every file of the photo fixtures, read in one run (one JSON object a line).
 A reading that fails the schema, and a run that prints no JSON, fail the test."""
 
 import argparse
 import json
 import pathlib
+import os
 import subprocess
 import sys
+import tempfile
 
 import jsonschema
 
@@ -30,6 +34,8 @@ def main():
     parser.add_argument("--schema", required=True)
     parser.add_argument("--scenarios", required=True, help="folder of virtual-camera scenario files")
     parser.add_argument("--photos", help="folder of camera files, read with --photo")
+    parser.add_argument("--emulator", help="the PTP/IP emulator, to read each of --bodies through libgphoto2")
+    parser.add_argument("--bodies", help="folder of the emulator's body files")
     args = parser.parse_args()
 
     schema = json.loads(pathlib.Path(args.schema).read_text())
@@ -52,6 +58,21 @@ def main():
     if args.photos:
         for reading in readings_of([args.cli, "--photo", args.photos, "--json"], one_object=False):
             check(reading.get("file", "?"), reading)
+    if args.emulator and args.bodies:
+        with tempfile.TemporaryDirectory(prefix="frametick-json-home-") as home:
+            env = dict(os.environ, HOME=home, LC_ALL="C")
+            for body in sorted(pathlib.Path(args.bodies).glob("*.json")):
+                emulator = subprocess.Popen(
+                    [args.emulator, f"--scenario={body}", f"--fixtures={args.photos or '.'}", "--idle-timeout=30"],
+                    env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                try:
+                    port = int(emulator.stdout.readline())
+                    address = f"--port=ptpip:127.0.0.1:{port}:{port}"
+                    run = subprocess.run([args.cli, "--json", address], env=env, capture_output=True, timeout=60)
+                    check(body.name, json.loads(run.stdout.decode("utf-8")))
+                finally:
+                    emulator.kill()
+                    emulator.wait()
 
     for failure in failures[:50]:
         print(failure)

@@ -2,6 +2,8 @@
 // emulator run as child processes, with a HOME of their own (libgphoto2 writes its
 // settings there), on free ports of 127.0.0.1, every wait bounded.
 
+#include <algorithm>
+
 #include "PtpIpFixture.h"
 
 namespace frametick::ptpip::testing {
@@ -37,9 +39,12 @@ TEST_F(PtpIpReading, BodyWithoutShutterCounterGivesNoCount) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(reading["shutter_count"].is_null()) << reading["shutter_count"];
     EXPECT_EQ(reading.value("owner_name", ""), "Grace");
+    // The body's card is looked at next; this one has none.
     auto expected = kGoodRun;
     expected.pop_back();
+    expected.insert(expected.begin() + 5, "Reading Camera Card...");
     EXPECT_EQ(reading.value("status_history", std::vector<std::string>{}), expected);
+    EXPECT_EQ(reading["note"], "The camera shows no card: put one in, take one photo and read again.");
 }
 
 TEST_F(PtpIpReading, RefusedSessionIsReportedWithLibgphoto2sWords) {
@@ -146,6 +151,17 @@ TEST_P(SameReadingAsVirtualCamera, Json) {
     for (auto* reading : {&emulated, &virtualReading}) {
         reading->erase("make");
         reading->erase("count_source");
+    }
+    // Without a count over USB, the emulated body's card is looked at (it has none),
+    // which the virtual camera has no way to do.
+    if (emulated["shutter_count"].is_null() && emulated["product_name"] != "") {
+        auto history = emulated["status_history"].get<std::vector<std::string>>();
+        const auto card = std::find(history.begin(), history.end(), "Reading Camera Card...");
+        EXPECT_NE(card, history.end());
+        if (card != history.end()) history.erase(card);
+        emulated["status_history"] = history;
+        EXPECT_EQ(emulated["note"], "The camera shows no card: put one in, take one photo and read again.");
+        emulated["note"] = nullptr;
     }
     EXPECT_EQ(emulated, virtualReading) << "emulated:\n" << emulated.dump(2) << "\nvirtual:\n" << virtualReading.dump(2);
 }

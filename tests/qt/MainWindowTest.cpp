@@ -213,9 +213,15 @@ private slots:
         PaintedTexts painted(w.form.statusPanel());
         w.clickConnect();
 
-        for (const auto& row : kFieldLabels)
-            QCOMPARE(edit(w.form, row.field)->text(),
-                     QString::fromStdString(expected.at(std::string(row.jsonKey)).get<std::string>()));
+        for (const auto& row : kFieldLabels) {
+            const auto& value = expected.at(std::string(row.jsonKey));
+            // The JSON's count is the body's unsigned number (or null); the window shows
+            // it as it always has, past bit 31 negative.
+            const QString shown = value.is_null()     ? QString()
+                                  : value.is_number() ? QString::number(static_cast<std::int32_t>(value.get<std::uint32_t>()))
+                                                      : QString::fromStdString(value.get<std::string>());
+            QCOMPARE(edit(w.form, row.field)->text(), shown);
+        }
         QCOMPARE(w.form.statusPanel()->text(), QString::fromStdString(expected.at("status").get<std::string>()));
         QStringList history;
         for (const auto& status : expected.at("status_history")) history << QString::fromStdString(status.get<std::string>());

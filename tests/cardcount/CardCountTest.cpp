@@ -1,0 +1,253 @@
+// The card path without a camera: which photo is taken as the newest and what is
+// looked at to find it, whether a photo is this body's, and which bytes of a photo
+// its metadata needs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "cardcount/BodyMatch.h"
+#include "cardcount/CardCount.h"
+#include "cardcount/MetadataSpan.h"
+#include "cardcount/NewestPhoto.h"
+
+namespace frametick::cardcount {
+namespace {
+
+// A card of folders and files held in memory, that records what was asked of it.
+class FakeCard final : public CameraCard {
+public:
+    std::map<std::string, std::vector<std::string>> folderNames;  // folder -> subfolders
+    std::map<std::string, std::vector<std::string>> fileNames;    // folder -> files
+    std::map<std::string, CardFileInfo> infos;                    // "folder/name" -> details
+    std::map<std::string, std::vector<std::uint8_t>> contents;    // "folder/name" -> bytes
+    std::set<std::string> filesListed;
+    std::size_t infosAsked = 0;
+    std::uint64_t bytesRead = 0;
+
+    std::optional<std::vector<std::string>> folders(const std::string& folder) override {
+        const auto it = folderNames.find(folder);
+        return it == folderNames.end() ? std::vector<std::string>{} : it->second;
+    }
+    std::optional<std::vector<std::string>> files(const std::string& folder) override {
+        filesListed.insert(folder);
+        const auto it = fileNames.find(folder);
+        return it == fileNames.end() ? std::vector<std::string>{} : it->second;
+    }
+    std::optional<CardFileInfo> fileInfo(const std::string& folder, const std::string& name) override {
+        ++infosAsked;
+        const auto it = infos.find(folder + "/" + name);
+        if (it == infos.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::size_t> read(const std::string& folder, const std::string& name, std::uint64_t offset,
+                                    std::uint8_t* buffer, std::size_t size) override {
+        const auto& bytes = contents.at(folder + "/" + name);
+        if (offset >= bytes.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(size, bytes.size() - offset);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
+        bytesRead += n;
+        return n;
+    }
+
+    void addFile(const std::string& folder, const std::string& name, std::int64_t captured,
+                 std::vector<std::uint8_t> bytes = {}) {
+        fileNames[folder].push_back(name);
+        infos[folder + "/" + name] = CardFileInfo{bytes.empty() ? 1000 : bytes.size(), captured};
+        contents[folder + "/" + name] = std::move(bytes);
+    }
+};
+
+constexpr const char* kStore = "/store_00010001";
+constexpr const char* kDcim = "/store_00010001/DCIM";
+
+FakeCard cardWithFolders(const std::vector<std::string>& dcfFolders) {
+    FakeCard card;
+    card.folderNames["/"] = {"store_00010001"};
+    card.folderNames[kStore] = {"DCIM", "MISC"};
+    card.folderNames[kDcim] = dcfFolders;
+    return card;
+}
+
+TEST(NewestPhoto, OnlyTheHighestFolderWithAPhotoIsListedAndItsLatestCaptureWins) {
+    FakeCard card = cardWithFolders({"100NIKON", "102NIKON", "101NIKON", "CANONMSC", "999_TOO"});
+    for (int i = 0; i < 50; ++i) card.addFile(std::string(kDcim) + "/100NIKON", "DSC_" + std::to_string(i) + ".JPG", i);
+    card.addFile(std::string(kDcim) + "/101NIKON", "DSC_0100.NEF", 2000);
+    card.addFile(std::string(kDcim) + "/101NIKON", "DSC_0101.NEF", 3000);
+    card.addFile(std::string(kDcim) + "/101NIKON", "DSC_0099.NEF", 1000);
+    card.addFile(std::string(kDcim) + "/101NIKON", "NOTES.TXT", 9000);
+    // The highest folder holds no photo: the next one down is taken.
+    card.fileNames[std::string(kDcim) + "/999_TOO"] = {};
+    card.fileNames[std::string(kDcim) + "/102NIKON"] = {"INDEX.DAT"};
+
+    const auto search = findNewestPhoto(card);
+    ASSERT_TRUE(search.photo);
+    EXPECT_EQ(search.photo->folder, std::string(kDcim) + "/101NIKON");
+    EXPECT_EQ(search.photo->name, "DSC_0101.NEF");
+    EXPECT_EQ(search.filesLooked, 3u);
+    EXPECT_EQ(card.filesListed.count(std::string(kDcim) + "/100NIKON"), 0u);
+    EXPECT_EQ(card.filesListed.count(std::string(kDcim) + "/CANONMSC"), 0u);
+}
+
+TEST(NewestPhoto, AJpegBeforeItsRawTwinOfTheSameMoment) {
+    FakeCard card = cardWithFolders({"100CANON"});
+    card.addFile(std::string(kDcim) + "/100CANON", "IMG_0001.CR2", 500);
+    card.addFile(std::string(kDcim) + "/100CANON", "IMG_0001.JPG", 500);
+    const auto search = findNewestPhoto(card);
+    ASSERT_TRUE(search.photo);
+    EXPECT_EQ(search.photo->name, "IMG_0001.JPG");
+}
+
+TEST(NewestPhoto, EmptyCardAndNoCardAreTold) {
+    FakeCard empty = cardWithFolders({"100NIKON"});
+    const auto none = findNewestPhoto(empty);
+    EXPECT_FALSE(none.photo);
+    EXPECT_TRUE(none.cardFound);
+
+    FakeCard noCard;
+    noCard.folderNames["/"] = {};
+    const auto missing = findNewestPhoto(noCard);
+    EXPECT_FALSE(missing.photo);
+    EXPECT_FALSE(missing.cardFound);
+    EXPECT_NE(countFromCard(noCard, {}).origin.note.find("no card"), std::string::npos);
+    EXPECT_NE(countFromCard(empty, {}).origin.note.find("take one photo"), std::string::npos);
+}
+
+struct MatchCase {
+    const char* name;
+    BodyTexts camera;
+    BodyTexts photo;
+    Match expected;
+};
+
+class BodyMatchTable : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(BodyMatchTable, ModelsAsTheRatingsMatchThemAndSerialsOnlyWhereComparable) {
+    const auto& c = GetParam();
+    EXPECT_EQ(matchBody(c.camera, c.photo), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BodyMatchTable,
+    ::testing::Values(
+        MatchCase{"NikonPaddedSerial", {"Nikon Corporation", "D5300", "0002567806"},
+                  {"NIKON CORPORATION", "NIKON D5300", "2567806"}, Match::Same},
+        MatchCase{"NikonSpacesInSerial", {"Nikon Corporation", "D5300", " 2567806 "},
+                  {"NIKON CORPORATION", "NIKON D5300", "0 2567806"}, Match::Same},
+        MatchCase{"NikonOtherSerial", {"Nikon Corporation", "D5300", "3001234"},
+                  {"NIKON CORPORATION", "NIKON D5300", "2567806"}, Match::OtherSerial},
+        MatchCase{"OtherModel", {"Nikon Corporation", "D5300", "2567806"},
+                  {"NIKON CORPORATION", "NIKON D300S", "2567806"}, Match::OtherModel},
+        MatchCase{"NoNearModel", {"Canon Inc.", "Canon EOS 5D", "1"}, {"Canon", "Canon EOS 5D Mark III", "1"},
+                  Match::OtherModel},
+        MatchCase{"PhotoWithoutSerial", {"PENTAX", "PENTAX *ist DL", "6322060"}, {"PENTAX Corporation", "PENTAX *ist DL", ""},
+                  Match::SerialUnknown},
+        // Sony's USB serial and its maker notes' are of two forms: never a mismatch.
+        MatchCase{"SonyNeverCompared", {"Sony Corporation", "ILCE-1", "00000000000000003283950045312345"},
+                  {"SONY", "ILCE-1", "6a0d700f"}, Match::SerialUnknown},
+        MatchCase{"SonyEvenWhenBothAreDigits", {"Sony Corporation", "ILCE-7M3", "12345"}, {"SONY", "ILCE-7M3", "54321"},
+                  Match::SerialUnknown},
+        // Canon's device serial (hex) against the body serial in its photos.
+        MatchCase{"FormsDiffer", {"Canon Inc.", "Canon EOS R5", "A1B2C3D4E5F60718293A4B5C6D7E8F90"},
+                  {"Canon", "Canon EOS R5", "023021000484"}, Match::SerialUnknown},
+        MatchCase{"CanonBodySerial", {"Canon Inc.", "Canon EOS R5", "023021000484"}, {"Canon", "Canon EOS R5", "23021000484"},
+                  Match::Same}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+std::vector<std::uint8_t> fixture(const std::string& name) {
+    std::ifstream in(std::string(FRAMETICK_PHOTO_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+PartialFile head(const std::vector<std::uint8_t>& bytes, std::size_t held) {
+    PartialFile file;
+    file.fileSize = bytes.size();
+    file.bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(held, bytes.size())));
+    file.have.assign(file.bytes.size(), true);
+    return file;
+}
+
+TEST(MetadataSpan, AJpegNeedsItsSegmentsUpToTheImageData) {
+    const auto jpeg = fixture("exiv2-bug922a.jpg");  // 7 MB; its metadata in the first tens of KiB
+    EXPECT_TRUE(missingMetadata(head(jpeg, 256 * 1024)).empty());
+    const auto missing = missingMetadata(head(jpeg, 100));
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0].offset, 2u);  // the first segment, Exif, reaches past 100 bytes
+    EXPECT_EQ(missing[0].size, 2u + 0x3a0e);
+    EXPECT_EQ(missing[1].offset, missing[0].end());  // and the next segment's header after it
+    EXPECT_EQ(missing[1].size, 4u);
+}
+
+TEST(MetadataSpan, AHeifFileNeedsItsExifItemWhereItsBoxesSayItIs) {
+    const auto heif = fixture("Canon.HIF");
+    const auto missing = missingMetadata(head(heif, 1200));  // ftyp and meta
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].offset, 1536u);
+    EXPECT_EQ(missing[0].size, 30463u);
+    EXPECT_TRUE(missingMetadata(head(heif, 256 * 1024)).empty());
+}
+
+TEST(MetadataSpan, ATiffNeedsItsDirectoriesAndTheirValuesWhereverTheyLie) {
+    // Little-endian TIFF: IFD0 at 8 with an Exif IFD pointer to 1 MB, which holds a
+    // 64-byte maker note at 2 MB.
+    std::vector<std::uint8_t> tiff(3u << 20, 0);
+    const auto put16 = [&](std::size_t at, std::uint16_t v) {
+        tiff[at] = static_cast<std::uint8_t>(v);
+        tiff[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, static_cast<std::uint16_t>(v));
+        put16(at + 2, static_cast<std::uint16_t>(v >> 16));
+    };
+    tiff[0] = 'I'; tiff[1] = 'I'; put16(2, 42); put32(4, 8);
+    put16(8, 1);
+    put16(10, 0x8769); put16(12, 4); put32(14, 1); put32(18, 1u << 20);
+    put16(1u << 20, 1);
+    put16((1u << 20) + 2, 0x927C); put16((1u << 20) + 4, 7); put32((1u << 20) + 6, 64); put32((1u << 20) + 10, 2u << 20);
+
+    auto file = head(tiff, 64 * 1024);
+    auto missing = missingMetadata(file);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].offset, 1u << 20);
+    // With the Exif directory read, the maker note it points to.
+    file.bytes.resize(tiff.size());
+    file.have.resize(tiff.size(), false);
+    std::copy_n(tiff.begin() + (1 << 20), 18, file.bytes.begin() + (1 << 20));
+    std::fill_n(file.have.begin() + (1 << 20), 18, true);
+    missing = missingMetadata(file);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].offset, 2u << 20);
+    EXPECT_EQ(missing[0].size, 64u);
+}
+
+TEST(MetadataSpan, GarbageAndLoopsEndWithoutReadingPastTheFile) {
+    std::vector<std::uint8_t> loop(64, 0);
+    loop[0] = 'I'; loop[1] = 'I'; loop[2] = 42; loop[4] = 8;  // IFD0 at 8
+    loop[8] = 1;                                              // one entry: an Exif IFD pointing at IFD0 again
+    loop[10] = 0x69; loop[11] = 0x87; loop[12] = 4; loop[14] = 1; loop[18] = 8;
+    EXPECT_TRUE(missingMetadata(head(loop, loop.size())).empty());
+    std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o'};
+    EXPECT_TRUE(missingMetadata(head(text, text.size())).empty());
+    std::vector<std::uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF};  // a segment past the file's end
+    for (const auto& range : missingMetadata(head(jpeg, jpeg.size()))) EXPECT_LE(range.end(), jpeg.size());
+}
+
+TEST(CardCount, ThePhotoOfThisBodyGivesItsCountFromItsHeadAlone) {
+    FakeCard card = cardWithFolders({"100NIKON"});
+    card.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, fixture("exiv2-bug922a.jpg"));
+    const auto found = countFromCard(card, {"Nikon Corporation", "D5300", "0002567806"});
+    ASSERT_TRUE(found.count);
+    EXPECT_EQ(*found.count, 7757u);
+    EXPECT_EQ(found.origin.photoName, "DSC_7757.JPG");
+    EXPECT_EQ(found.origin.taken, "2015-02-13T13:51:35");
+    EXPECT_TRUE(found.origin.note.empty()) << found.origin.note;
+    EXPECT_EQ(card.bytesRead, kFirstRead);
+}
+
+}  // namespace
+}  // namespace frametick::cardcount
