@@ -2,8 +2,9 @@
 """Whole-process timings of frametick-cli --photo against ExifTool, side by side in one run.
 
 Builds a folder of at least 2,000 real camera files (hard links to exiv2's test files
-that ExifTool finds a shutter count in, cycled, in subfolders), then times, alternately
-so both see the same machine load:
+that ExifTool finds a shutter count in, and to every CR3 and DNG file of exiv2's and
+ExifTool's samples, with or without a count, cycled, in subfolders), then times,
+alternately so both see the same machine load:
   frametick-cli --photo DIR --json
   exiftool -fast -n -ShutterCount -r DIR
 Prints the median wall time, files per second and CPU time of each, the ratio of
@@ -47,6 +48,16 @@ def camera_files(exiftool, fixtures):
     return sorted(e["SourceFile"] for e in json.loads(out) if "Make" in e and "ShutterCount" in e)
 
 
+def cr3_and_dng(folders):
+    """Every CR3 and DNG file in these folders: the formats read through their own paths."""
+    found = []
+    for folder in folders:
+        if os.path.isdir(folder):
+            found += [os.path.join(folder, name) for name in os.listdir(folder)
+                      if os.path.splitext(name)[1].lower() in (".cr3", ".dng")]
+    return sorted(found)
+
+
 def build_folder(folder, sources, count):
     shutil.rmtree(folder, ignore_errors=True)
     total_bytes = 0
@@ -86,6 +97,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", default=os.path.join(root, "build", "native"))
     parser.add_argument("--fixtures", default=os.path.join(root, "build", "exiv2-source", "test", "data"))
+    parser.add_argument("--exiftool-samples", default=os.path.join(root, "build", "exiftool-source", "t", "images"))
     parser.add_argument("--folder", default=os.path.join(root, "build", "photo-bench"))
     parser.add_argument("--files", type=int, default=2000)
     parser.add_argument("--runs", type=int, default=3)
@@ -103,8 +115,11 @@ def main():
     sources = camera_files(exiftool, args.fixtures)
     if not sources:
         sys.exit(f"ExifTool finds no camera file with a shutter count in {args.fixtures}")
+    mixed = [f for f in cr3_and_dng([args.fixtures, args.exiftool_samples]) if f not in sources]
+    sources = sorted(sources + mixed)
     total_bytes = build_folder(args.folder, sources, args.files)
-    print(f"{args.files} files ({len(sources)} distinct camera files, {total_bytes / 1e6:.1f} MB) in {args.folder}")
+    print(f"{args.files} files ({len(sources)} distinct camera files, {len(mixed)} of them CR3 or DNG files "
+          f"without a count, {total_bytes / 1e6:.1f} MB) in {args.folder}")
 
     ours_cmd = [cli, "--photo", args.folder, "--json"]
     theirs_cmd = [exiftool, "-fast", "-n", "-ShutterCount", "-r", args.folder]

@@ -31,8 +31,12 @@ else()
 libgphoto2: from Canon EOS, Fujifilm and OM System bodies directly, and from
 the newest photo on the card of any other, together with six identification
 texts: product name, serial number, firmware version, owner, artist and
-copyright. It comes as a window
-(frametick) and as a command-line reader with JSON output (frametick-cli).")
+copyright. It comes as a window (frametick) and as a command-line reader with
+JSON output (frametick-cli).
+It also reads the count that Nikon, Pentax, Sony and some Canon bodies keep in
+their photos (JPEG, HEIF, CR3, NEF, ARW, PEF, DNG and other raw files): drop a
+photo on the window, open it with Frametick from a file manager, or name it on
+the command line.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Qt loads its display plugins at run time, where the library scan cannot see
   # them; the window's Tahoma comes from Wine's fonts when they are there.

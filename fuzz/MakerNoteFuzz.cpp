@@ -8,6 +8,9 @@
 // bodies do, so that the plain bytes of the input reach past the ciphers), the model,
 // then entries until the input ends: a tag (a byte indexing kTags, or 0xff and two
 // bytes little-endian), a 16-bit little-endian length, the value's bytes.
+// With bit 3 of the flags byte set, the rest is a CR3 file instead: its maker note
+// is found in Canon's CMT3 box and read as the photo reader reads it, for the Canon
+// body the flags' high nibble picks.
 
 #include <array>
 #include <cstddef>
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "photo/BmffMakerNote.h"
+#include "photo/MakerNoteDirectory.h"
 #include "photo/makernotes/ByteReader.h"
 #include "photo/makernotes/MakerNote.h"
 #include "photo/makernotes/nikon/NikonCipher.h"
@@ -42,6 +47,13 @@ constexpr Body kBodies[] = {
     {"Canon", "Canon EOS-1Ds Mark III"},  {"Canon", "Canon EOS-1D X"},
     {"Canon", "Canon EOS R5"},            {"Canon", "Canon EOS 5D Mark IV"},
 };
+
+// Canon bodies whose layouts differ by block, firmware or file type.
+constexpr std::string_view kCanonModels[] = {
+    "Canon EOS R5", "Canon EOS R6m2", "Canon EOS R3", "Canon EOS R7", "Canon EOS R100", "Canon EOS RP",
+    "Canon PowerShot G5 X Mark II", "Canon EOS-1D Mark III", "Canon EOS M50",
+};
+constexpr std::uint8_t kCr3Flag = 8;
 
 // Tags the decoders read.
 constexpr std::uint16_t kTags[] = {
@@ -145,7 +157,32 @@ void check(const DecodedCounts& counts, const DecodedCounts& again, std::string_
 
 }  // namespace
 
+// The input after the flags byte as a CR3 file, read in pieces as the reader reads one.
+void readCr3(const std::uint8_t* data, std::size_t size, std::uint8_t flags) {
+    const ReadAt read = [&](std::uint64_t offset, std::size_t length) {
+        if (offset >= size) return std::vector<std::uint8_t>{};
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset));
+        return std::vector<std::uint8_t>(data + offset, data + offset + n);
+    };
+    const auto boxes = findCanonMetadataBoxes(size, read);
+    if (!boxes) return;
+    for (const auto* box : {&boxes->cmt1, &boxes->cmt2, &boxes->cmt3, &boxes->cmt4})
+        FRAMETICK_FUZZ_CHECK(box->size() <= kMaxCanonMetadataBox && box->size() <= size);
+    const auto tiff = makerNoteOfTiff(boxes->cmt3);
+    if (!tiff) return;
+    FRAMETICK_FUZZ_CHECK(tiff->offsetInTiff + tiff->directory.size() == boxes->cmt3.size());
+    MakerNoteEntries entries = readMakerNoteEntries(tiff->directory, tiff->offsetInTiff, tiff->littleEndian);
+    const std::string_view model = kCanonModels[(flags >> 4) % std::size(kCanonModels)];
+    const MakerNote note{"Canon", std::string(model), entries.littleEndian, std::move(entries.tags),
+                         (flags & 1) != 0 ? "CR3" : "JPEG"};
+    check(decodeCanonCounts(note), decodeCanonCounts(note), "Canon ");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 0 && (data[0] & kCr3Flag) != 0) {
+        readCr3(data + 1, size - 1, data[0]);
+        return 0;
+    }
     bool encipher = false;
     MakerNote note = build(data, size, encipher);
     if (encipher) encipherBlocks(note);

@@ -77,7 +77,15 @@ MakerNoteEntries readMakerNoteEntries(std::span<const std::uint8_t> note, std::u
                                       std::optional<bool> littleEndian) {
     MakerNoteEntries out;
     const Layout& layout = layoutOf(note);
-    out.littleEndian = littleEndian ? *littleEndian : byteOrderAt(note, layout.byteOrderAt).value_or(true);
+    // A maker note with a TIFF header of its own is in that header's byte order, as
+    // ExifTool reads it, whatever the file around it says: tools that copy such a note
+    // into a DNG of the other byte order (and record that order beside it) move it
+    // whole. Else libexiv2's order, else the one the header names, else Intel's.
+    const std::optional<bool> ownOrder =
+        layout.base == OffsetBase::EmbeddedHeader ? byteOrderAt(note, layout.byteOrderAt) : std::nullopt;
+    out.littleEndian = ownOrder        ? *ownOrder
+                       : littleEndian ? *littleEndian
+                                      : byteOrderAt(note, layout.byteOrderAt).value_or(true);
     const ByteReader bytes(note, out.littleEndian);
 
     std::size_t directory = layout.directoryStart;

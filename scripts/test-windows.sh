@@ -292,6 +292,18 @@ PY
     drive connect "$(winpath "$run/expected.json")"
     drive tooltip "from the camera over USB"
     drive close
+
+    # Photos named on the command line (Explorer's "Open with"): read as a drop of them.
+    photo_json "$nikon"
+    drive start "$(winpath "$run/frametick.exe")" "$(winpath "$fixtures/$nikon")"
+    drive dropped "$(winpath "$run/photo.json")" "$nikon"
+    drive close
+    printf '["","","","","","",""]' >"$run/no-fields.json"
+    for refused in "$run/missing.jpg" "$run/folder" "$run/notes.txt"; do
+      drive start "$(winpath "$run/frametick.exe")" "$(winpath "$refused")"
+      drive refused "$(winpath "$run/no-fields.json")"
+      drive close
+    done
   fi
 
   # The layout at 144 dpi.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iostream>
 #include <ostream>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "PhotoFiles.h"
+#include "PhotoProgress.h"
 #include "PhotoReport.h"
 #include "photo/PhotoReading.h"
 
@@ -77,8 +79,12 @@ int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, s
     bool anyCount = false;
     const unsigned readers = readerCount();
     std::vector<photo::PhotoReading> batch;
+    // Only the process's own standard error can be the terminal the line is for.
+    PhotoProgress progress(err, &err == &std::cerr && standardErrorIsTerminal(), list.files.size());
     for (std::size_t begin = 0; begin < list.files.size(); begin += kBatch) {
-        readBatch(list.files, begin, std::min(begin + kBatch, list.files.size()), readers, batch);
+        const std::size_t end = std::min(begin + kBatch, list.files.size());
+        readBatch(list.files, begin, end, readers, batch);
+        progress.clear();
         for (const auto& reading : batch) {
             anyCount = anyCount || shownCount(reading).has_value();
             if (json) {
@@ -89,7 +95,10 @@ int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, s
             }
             if (onReading) onReading(reading);
         }
+        out.flush();
+        progress.update(end);
     }
+    progress.clear();
     if (!json && !summary.empty()) out << "Bodies\n" << summary.plain();
     out.flush();
     return anyCount ? kCountRead : kNoCount;

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include <QTimer>
 #include <exception>
 
 #include "UnavailableBackend.h"
@@ -33,17 +34,22 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
     return std::move(made.backend);
 }
 
-std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend) {
+std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vector<std::string>& photos) {
     ui::qt::Application::setTitle(ui::qt::fromAnsi(ui::kApplicationTitle));
     ui::qt::trySetStyle(ui::qt::fromAnsi(ui::kStyleName), true);
     auto form = std::make_unique<ui::qt::TForm1>(backend);
     form->show();
+    if (!photos.empty()) {
+        ui::qt::TForm1* shown = form.get();
+        QTimer::singleShot(0, shown, [shown, photos] { shown->openFiles(photos); });
+    }
     return form;
 }
 
-int runApplication(ui::qt::Application& application, CameraBackend& backend) {
+int runApplication(ui::qt::Application& application, CameraBackend& backend,
+                   const std::vector<std::string>& photos) {
     try {
-        const auto form = startUp(backend);
+        const auto form = startUp(backend, photos);
         application.exec();
     } catch (const std::exception& e) {
         ui::qt::showException(e);

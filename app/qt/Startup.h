@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/BackendChoice.h"
 #include "camera/CameraBackend.h"
@@ -20,10 +22,13 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
 
 // Everything before the message loop; returns the main window, shown. The style's
 // absence is reported in its dialog and start-up goes on in the default look.
-std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend);
+// `photos` (named on the command line, or by a file manager's "Open With") are read
+// as a drop once the loop runs, so that the window is on the screen first.
+std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vector<std::string>& photos = {});
 
 // startUp and the message loop until the main window is closed. An exception that
 // escapes either is shown, and ends the program. Returns 0.
-int runApplication(ui::qt::Application& application, CameraBackend& backend);
+int runApplication(ui::qt::Application& application, CameraBackend& backend,
+                   const std::vector<std::string>& photos = {});
 
 }  // namespace frametick::app

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Startup.h"
 #include "app/BackendChoice.h"
@@ -17,8 +18,10 @@ constexpr const char* kProgram = "frametick";
 constexpr int kUsage = 2;
 
 void printHelp() {
-    std::cout << "Usage: " << kProgram << " [OPTION]...\n"
-              << "Opens the window that reads the shutter count and identity of a camera.\n\n"
+    std::cout << "Usage: " << kProgram << " [OPTION]... [PHOTO]...\n"
+              << "Opens the window that reads the shutter count and identity of a camera.\n"
+              << "PHOTOs given are read at once, as if dropped on the window: the first one with\n"
+              << "a shutter count fills it (\"--\" ends the options, for a name that starts with '-').\n\n"
               << frametick::app::backendOptionsHelp()
               << "  --help                 show this help and exit\n\n"
               << "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.\n";
@@ -43,7 +46,18 @@ int main(int argc, char** argv) {
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/frametick.png")));
 
     frametick::app::BackendChoice choice;
+    std::vector<std::string> photos;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
+            photos.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::string error;
         if (!frametick::app::takeBackendOption(argv[i], choice, error)) {
             std::cerr << kProgram << ": unknown option '" << frametick::printable(argv[i]) << "'; try --help\n";
@@ -58,5 +72,5 @@ int main(int argc, char** argv) {
     int status = 0;
     const auto backend = frametick::app::openBackend(choice, std::cerr, status);
     if (!backend) return status;
-    return frametick::app::runApplication(application, *backend);
+    return frametick::app::runApplication(application, *backend, photos);
 }

@@ -1,11 +1,13 @@
 // The Windows program's entry: the application object, the style, the main window
-// and the message loop, inside one guard that shows whatever escapes.
+// (with the photos named on the command line, read as a drop) and the message loop,
+// inside one guard that shows whatever escapes.
 
 #include <windows.h>
 
 #include <exception>
 #include <stdexcept>
 
+#include "app/windows/PhotoArguments.h"
 #include "ui/AppTexts.h"
 #include "ui/win32/Main.h"
 #include "ui/win32/vcl/Application.h"
@@ -25,6 +27,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             application().setTitle(frametick::ui::kApplicationTitle);
             StyleManager::trySetStyle(frametick::ui::kStyleName, true);
             application().createForm(Form1);
+            Form1->openFiles(frametick::app::photoArguments());
             application().run();
         } catch (const std::exception&) {
             throw;

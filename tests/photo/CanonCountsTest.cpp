@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Bodies that keep no count in their photos, even with a block at that place.
         CanonCase{"UnknownModel", "Canon EOS 5D Mark IV", true, kCameraInfo, 0x200, 0x176, 9, std::nullopt, false},
         CanonCase{"MarkFour", "Canon EOS-1D Mark IV", true, kCameraInfo, 0x200, 0x176, 9, std::nullopt, false},
-        CanonCase{"WrongBlock", "Canon EOS-1D Mark III", true, kFileInfo, 0x200, 0x176, 9, std::nullopt, false}),
+        // A listed body whose maker note lacks the block: said so.
+        CanonCase{"WrongBlock", "Canon EOS-1D Mark III", true, kFileInfo, 0x200, 0x176, 9, std::nullopt, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The bodies ExifTool 13 documents beside the R5 and R6: their layouts hold only

@@ -232,7 +232,7 @@ std::filesystem::path fixture(const char* folder, const char* name) {
         GTEST_SKIP() << "fixture missing: run " fetch; \
     }
 
-TEST(CanonCr3, TheR6FileGivesItsTextsAndSaysItsMakerNoteHoldsNoCount) {
+TEST(CanonCr3, TheR6FileGivesItsTextsAndSaysItsMakerNoteLacksTheCountsBlock) {
     const auto path = fixture(FRAMETICK_PHOTO_FIXTURES, "Canon-R6-pruned.CR3");
     REQUIRE_FIXTURE(path, "scripts/fetch-photo-fixtures.sh");
     const PhotoReading reading = readPhoto(path.string());
@@ -242,7 +242,8 @@ TEST(CanonCr3, TheR6FileGivesItsTextsAndSaysItsMakerNoteHoldsNoCount) {
     EXPECT_EQ(reading.firmwareVersion, "1.3.1");
     EXPECT_FALSE(reading.shutterCount);
     // Found, and read: the pruned file left CameraInfo out.
-    EXPECT_EQ(reading.note, "The Canon maker note of this model holds no shutter count.");
+    EXPECT_EQ(reading.note, "The Canon maker note lacks the block 0x000d this model keeps its count in (a program "
+                            "that rewrote the file may have left it out).");
 }
 
 TEST(CanonCr3, AnR6FileWithItsCameraInfoGivesTheCount) {

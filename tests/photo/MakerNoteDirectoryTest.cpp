@@ -75,6 +75,20 @@ TEST(MakerNoteDirectory, NikonByteOrderComesFromItsOwnHeaderWhenLibraryGivesNone
     EXPECT_EQ(entries.tags.at(0x0091), kLong);
 }
 
+// A Nikon note copied into a file of the other byte order, which is recorded beside
+// it: its own header still says how it is written.
+TEST(MakerNoteDirectory, NikonOwnHeaderOutweighsTheOrderRecordedBesideIt) {
+    for (const bool little : {false, true}) {
+        NoteBuilder builder;
+        builder.little = little;
+        const Bytes note = builder.build(nikonHeader(little), 18, -10, {{0x0091, 7, kLong}, {0x00a7, 7, kShort}});
+        const MakerNoteEntries entries = readMakerNoteEntries(note, 0, !little);
+        EXPECT_TRUE(entries.failure.empty()) << entries.failure;
+        EXPECT_EQ(entries.littleEndian, little);
+        EXPECT_EQ(entries.tags.at(0x0091), kLong);
+    }
+}
+
 struct DamageCase {
     const char* name;
     Bytes note;

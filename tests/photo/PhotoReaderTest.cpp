@@ -108,6 +108,34 @@ TEST(PhotoReader, ReadsTheMakerNoteAdobeKeptInADng) {
     EXPECT_EQ(reading.note, "");
 }
 
+// A Nikon maker note (its own Motorola TIFF header) that a raw tool moved into the
+// DNGPrivateData of an Intel-order DNG, recording the DNG's order and the note's new
+// place beside it: the note's own header still says how to read it.
+TEST(PhotoReader, ReadsANikonMakerNoteMovedIntoADngOfTheOtherByteOrder) {
+    NoteBuilder builder;
+    builder.little = false;
+    const Bytes count{0x00, 0x00, 0x30, 0x39};  // 12345, as the note's order writes it
+    const Bytes note = builder.build(std::string("Nikon\0\x02\x10\0\0MM\0\x2a\0\0\0\x08", 18), 18, -10,
+                                     {{0x001d, 2, Bytes{'3', '0', '0', '1', '2', '3', '4', 0}}, {0x00a7, 4, count}});
+    const std::uint32_t newPlace = 4096;
+    Bytes data{'A', 'd', 'o', 'b', 'e', 0, 'M', 'a', 'k', 'N'};
+    const auto size = static_cast<std::uint32_t>(note.size() + 6);
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(size >> shift));
+    data.insert(data.end(), {'I', 'I'});
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(newPlace >> shift));
+    data.insert(data.end(), note.begin(), note.end());
+
+    const Bytes jpeg = jpegWith([&](Exiv2::ExifData& exif) {
+        exif["Exif.Image.Make"] = "NIKON CORPORATION";
+        exif["Exif.Image.Model"] = "NIKON D700";
+        setUndefined(exif, "Exif.Image.DNGPrivateData", std::string(data.begin(), data.end()));
+    });
+    const PhotoReading reading = readBytes(jpeg);
+    ASSERT_TRUE(reading.shutterCount) << reading.note;
+    EXPECT_EQ(*reading.shutterCount, 12345u);
+    EXPECT_EQ(reading.countSource, "Nikon 0x00a7 ShutterCount");
+}
+
 struct NotAPhoto {
     const char* name;
     Bytes bytes;

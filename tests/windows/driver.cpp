@@ -1,6 +1,8 @@
 // Drives frametick.exe from outside, as a user would, and checks what it shows.
 //
-//   driver start EXE              start the program and wait for its window
+//   driver start EXE [FILE...]    start the program (with FILE... on its command line, as
+//                                 Explorer's "Open with" does) and wait for its window;
+//                                 with files, until their reading is done
 //   driver layout                 captions, read-only fields, tab order, window frame
 //   driver connect EXPECTED.json  press Connect; the seven fields, the status panel and
 //                                 the wear in the count field's tooltip must equal the
@@ -26,6 +28,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -147,8 +150,10 @@ HWND requireForm() {
 
 // Starts a program with this driver's environment and waits until it shows a
 // window of the class given.
-bool startProgram(const std::string& exe, const std::wstring& windowClass, DWORD& process) {
+bool startProgram(const std::string& exe, const std::wstring& windowClass, DWORD& process,
+                  const std::vector<std::string>& arguments = {}) {
     std::wstring commandLine = L"\"" + utf8ToWide(exe) + L"\"";
+    for (const auto& argument : arguments) commandLine += L" \"" + utf8ToWide(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -663,7 +668,20 @@ int main(int argc, char** argv) {
     const std::string arg = argc > 2 ? argv[2] : "";
     if (command == "start") {
         DWORD process = 0;
-        check(startProgram(arg, ui::win32::kFormClassName, process), "program started and showed its window", arg);
+        const std::vector<std::string> files(argv + std::min(argc, 3), argv + argc);
+        check(startProgram(arg, ui::win32::kFormClassName, process, files), "program started and showed its window",
+              arg);
+        if (!files.empty()) {
+            // The files are read once the window shows: the first status is replaced.
+            HWND main = form();
+            const std::string first(ui::kComponents[0].caption);
+            std::string status;
+            check(main && waitFor([&] {
+                      status = narrow(windowText(component(main, "StatusBar1")));
+                      return !status.empty() && status != first && status != photo_text::kReading;
+                  }, 30s),
+                  "the files named on the command line were read", "status \"" + status + "\"");
+        }
         return failures;
     }
     if (command == "layout") return layout();

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "camera/CameraBackend.h"
 #include "ui/WindowReadings.h"
@@ -34,6 +35,10 @@ public:
     void setConnectEnabled(bool enabled) override;
     void setCountOrigin(std::string_view text) override;
     void setCountWear(std::string_view text) override;
+
+    // Files named at start (the command line, a file manager's "Open With"), as UTF-8
+    // paths: read as a drop of them would be.
+    void openFiles(const std::vector<std::string>& paths) { readings_.dropFiles(paths); }
 
 public slots:
     void Button1Click();

@@ -27,6 +27,8 @@ constexpr wchar_t kGroupClassName[] = L"TGroupBox";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // single border, Close only
 constexpr char kMainIcon[] = "MAINICON";
 constexpr char kOpenVerb[] = "Open";
+// Files named at start, read once the message loop runs and the window shows.
+constexpr UINT kOpenFilesMessage = WM_APP + 1;
 constexpr int kTooltipWidth = 400;  // designed pixels; a tooltip breaks its lines at '\n' only when it has a width
 
 HMENU idMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
@@ -333,6 +335,12 @@ LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         dropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case kOpenFilesMessage: {
+        const std::vector<std::string> paths = std::move(filesToOpen_);
+        filesToOpen_.clear();
+        if (!paths.empty()) readings_.dropFiles(paths);
+        return 0;
+    }
     case WM_SIZE:
         // The status bar keeps itself docked along the bottom edge.
         SendMessageW(component("StatusBar1"), WM_SIZE, 0, 0);
@@ -442,6 +450,11 @@ void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
     readings_.connect(*backend);
+}
+
+void TForm1::openFiles(std::vector<std::string> paths) {
+    filesToOpen_ = std::move(paths);
+    if (!filesToOpen_.empty()) PostMessageW(handle_, kOpenFilesMessage, 0, 0);
 }
 
 // The paths go to the reading in the order the drop lists them; the drop's memory is

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "ui/FormDescription.h"
@@ -37,6 +38,10 @@ public:
 
     HWND component(std::string_view name) const;
 
+    // Files named at start (the command line, Explorer's "Open with"), as UTF-8 paths:
+    // read as a drop of them would be, once the message loop runs and the window shows.
+    void openFiles(std::vector<std::string> paths);
+
 private:
     static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK groupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -62,6 +67,7 @@ private:
     std::string countOrigin_;
     std::string countWear_;
     WindowReadings readings_;
+    std::vector<std::string> filesToOpen_;
 };
 
 }  // namespace frametick::ui::win32

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "photo/makernotes/ByteReader.h"
@@ -15,6 +16,13 @@ namespace {
 
 constexpr std::uint16_t kFirmwareTag = 0x0007;  // "Firmware Version 1.6.0"
 constexpr std::uint32_t kPlaceholders[] = {0, 0xffff, 0xffffffff};
+
+std::string hexTag(std::uint16_t tag) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(tag >> shift) & 0xf];
+    return text;
+}
 
 std::string_view trimmed(std::string_view text) {
     const auto end = text.find_last_not_of(std::string_view(" \0", 2));
@@ -71,12 +79,16 @@ bool blockFits(const canon::CountPlace& place, const std::vector<std::uint8_t>& 
 
 DecodedCounts decodeCanonCounts(const MakerNote& note) {
     DecodedCounts counts;
+    std::optional<std::uint16_t> missingBlock;
     for (const canon::CountPlace& place : canon::countPlacesFor(trimmed(note.model))) {
         if (place.bigEndianOnly && note.littleEndian) continue;
         if (!place.fileType.empty() && place.fileType != note.fileType) continue;
         if (!firmwareFits(place, note)) continue;
         const auto* block = note.find(place.tag);
-        if (block == nullptr) continue;  // a copy whose maker note was cut down holds no count
+        if (block == nullptr) {  // a copy whose maker note was cut down holds no count
+            missingBlock = place.tag;
+            continue;
+        }
         if (!blockFits(place, *block)) continue;  // another layout, which ExifTool does not decode either
         const auto stored = ByteReader(*block, note.littleEndian).u32(place.offset);
         if (!stored) {
@@ -93,6 +105,9 @@ DecodedCounts decodeCanonCounts(const MakerNote& note) {
         counts.total = FoundCount{toCount(*stored, place.form), CountKind::Total, std::string(place.source)};
         return counts;
     }
+    if (missingBlock)
+        counts.failure = std::string("The Canon maker note lacks the block ") + hexTag(*missingBlock) +
+                         " this model keeps its count in (a program that rewrote the file may have left it out).";
     return counts;
 }
 
