@@ -31,7 +31,9 @@ std::vector<SerialSeen> serialsOfModel(const BodyHistory& body, const std::vecto
         found = found || other.serial == body.serial;
         seen.push_back({other.serial, other.readings.size()});
     }
-    if (!found) seen.insert(seen.begin(), {body.serial, body.readings.size()});
+    if (!found) seen.push_back({body.serial, body.readings.size()});
+    // This body first.
+    std::stable_partition(seen.begin(), seen.end(), [&](const SerialSeen& s) { return s.serial == body.serial; });
     return seen;
 }
 
