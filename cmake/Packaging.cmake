@@ -30,7 +30,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Frametick reads the shutter count of a Canon EOS DSLR over USB, through
 libgphoto2, together with six identification texts: product name, serial
 number, firmware version, owner, artist and copyright. It comes as a window
-(frametick) and as a command-line reader with JSON output (frametick-cli).")
+(frametick) and as a command-line reader with JSON output (frametick-cli).
+The command-line reader keeps every count in a local history, shows each
+body's pace and the date it reaches its rated life, and writes a page to
+share.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Qt loads its display plugins at run time, where the library scan cannot see
   # them; the window's Tahoma comes from Wine's fonts when they are there.
