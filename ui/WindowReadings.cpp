@@ -1,10 +1,13 @@
 #include "WindowReadings.h"
 
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "camera/ConnectSequence.h"
 #include "camera/FieldTable.h"
 #include "ui/PhotoTexts.h"
+#include "ui/ReadingRecords.h"
 
 namespace frametick::ui {
 namespace {
@@ -17,10 +20,13 @@ public:
     void setStatus(std::string_view text) override { window_.setStatus(text); }
     void setField(Field field, std::string_view text) override {
         window_.setField(field, text);
+        written[static_cast<std::size_t>(field)] = std::string(text);
         if (field == kShutterCountField) window_.setCountOrigin(photo_text::kFromCamera);
         if (wear_.take(field, text)) window_.setCountWear(wear_.sentence());
     }
     void setConnectEnabled(bool enabled) override { window_.setConnectEnabled(enabled); }
+
+    std::array<std::optional<std::string>, kFieldCount> written{};  // by this reading
 
 private:
     WindowView& window_;
@@ -40,6 +46,8 @@ void WindowReadings::connect(CameraBackend& backend) {
     wear_.start();
     CameraReadingView camera(view_, wear_);
     runConnectSequence(backend, camera);
+    if (recorder_)
+        if (auto record = cameraRecord(camera.written, {})) recorder_(*record);
 }
 
 }  // namespace frametick::ui
@@ -160,6 +168,11 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     view_.setCountOrigin(countOrigin(found->path, r));
     view_.setCountWear(wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount, r.mechanicalShutterCount)));
     showingPhoto_ = true;
+    if (recorder_) {
+        photo::PhotoReading named = r;
+        named.file = found->path;
+        if (auto record = photoRecord(named)) recorder_(*record);
+    }
     view_.setStatus(paths.size() == 1 ? std::string(photo_text::kDone)
                                       : photo_text::doneOfSeveral(found->position, paths.size()));
 }

@@ -33,17 +33,19 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
     return std::move(made.backend);
 }
 
-std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend) {
+std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const ui::WindowReadings::Recorder& recorder) {
     ui::qt::Application::setTitle(ui::qt::fromAnsi(ui::kApplicationTitle));
     ui::qt::trySetStyle(ui::qt::fromAnsi(ui::kStyleName), true);
     auto form = std::make_unique<ui::qt::TForm1>(backend);
+    if (recorder) form->readings().setRecorder(recorder);
     form->show();
     return form;
 }
 
-int runApplication(ui::qt::Application& application, CameraBackend& backend) {
+int runApplication(ui::qt::Application& application, CameraBackend& backend,
+                   const ui::WindowReadings::Recorder& recorder) {
     try {
-        const auto form = startUp(backend);
+        const auto form = startUp(backend, recorder);
         application.exec();
     } catch (const std::exception& e) {
         ui::qt::showException(e);

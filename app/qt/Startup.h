@@ -20,10 +20,12 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
 
 // Everything before the message loop; returns the main window, shown. The style's
 // absence is reported in its dialog and start-up goes on in the default look.
-std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend);
+// `recorder` (optional) is handed every finished reading with a count.
+std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const ui::WindowReadings::Recorder& recorder = {});
 
 // startUp and the message loop until the main window is closed. An exception that
 // escapes either is shown, and ends the program. Returns 0.
-int runApplication(ui::qt::Application& application, CameraBackend& backend);
+int runApplication(ui::qt::Application& application, CameraBackend& backend,
+                   const ui::WindowReadings::Recorder& recorder = {});
 
 }  // namespace frametick::app

@@ -10,6 +10,10 @@
 #include "app/BackendChoice.h"
 #include "camera/PrintableText.h"
 #include "ui/qt/Application.h"
+#ifdef FRAMETICK_HAVE_HISTORY
+#include "app/cli/HistoryRecording.h"
+#include "history/IsoTime.h"
+#endif
 
 namespace {
 
@@ -58,5 +62,22 @@ int main(int argc, char** argv) {
     int status = 0;
     const auto backend = frametick::app::openBackend(choice, std::cerr, status);
     if (!backend) return status;
+#ifdef FRAMETICK_HAVE_HISTORY
+    // Every reading with a count is kept, as frametick-cli keeps it; what goes wrong
+    // with the history file is said on standard error and never costs the reading.
+    frametick::history::ProcessEnvironment environment;
+    frametick::app::HistorySession history({}, environment, std::cerr, kProgram);
+    if (choice.virtualCamera) history.skipUnlessExplicit();
+    const std::string origin = choice.virtualCamera ? "virtual camera" : choice.port.empty() ? "usb" : choice.port;
+    return frametick::app::runApplication(application, *backend, [&](frametick::history::Reading& reading) {
+        reading.readAt = frametick::history::nowIsoTime();
+        if (reading.source == frametick::history::Source::Camera) {
+            reading.recordedAt = reading.readAt;
+            reading.origin = origin;
+        }
+        history.record(reading);
+    });
+#else
     return frametick::app::runApplication(application, *backend);
+#endif
 }
