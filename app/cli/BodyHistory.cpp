@@ -68,7 +68,8 @@ std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
     const auto finish = [&] {
         for (auto& body : groupBodies(std::exchange(current, {}))) {
             history::Reading latest = body.latest();
-            body.readings.assign(1, std::move(latest));
+            // A new vector: assign() would keep the capacity of every reading.
+            body.readings = std::vector<history::Reading>(1, std::move(latest));
             bodies.push_back(std::move(body));
         }
     };
