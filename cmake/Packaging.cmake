@@ -36,7 +36,9 @@ JSON output (frametick-cli).
 It also reads the count that Nikon, Pentax, Sony and some Canon bodies keep in
 their photos (JPEG, HEIF, CR3, NEF, ARW, PEF, DNG and other raw files): drop a
 photo on the window, open it with Frametick from a file manager, or name it on
-the command line.")
+the command line.
+It keeps every count in a local history, shows each body's pace and the date it
+reaches its rated life, and writes a page to share.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Qt loads its display plugins at run time, where the library scan cannot see
   # them; the window's Tahoma comes from Wine's fonts when they are there.

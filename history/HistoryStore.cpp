@@ -208,7 +208,7 @@ std::string HistoryStore::record(const Reading& reading) {
 
 std::vector<std::string> HistoryStore::takeMessages() { return std::exchange(messages_, {}); }
 
-std::vector<Reading> HistoryStore::query(std::string_view where, std::string_view name) {
+void HistoryStore::query(std::string_view where, std::string_view name, const std::function<void(Reading&&)>& visit) {
     std::string sql =
         "SELECT make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
         " firmware_version, owner_name, artist_name, copyright, count_source FROM reading ";
@@ -216,7 +216,6 @@ std::vector<Reading> HistoryStore::query(std::string_view where, std::string_vie
     sql += " ORDER BY make, model, serial, recorded_at IS NULL, recorded_at, shutter_count";
     auto statement = db_.prepare(sql);
     if (!where.empty()) statement.bind(1, name);
-    std::vector<Reading> out;
     while (statement.step()) {
         Reading r;
         r.make = statement.text(0);
@@ -233,15 +232,23 @@ std::vector<Reading> HistoryStore::query(std::string_view where, std::string_vie
         r.artistName = statement.text(11);
         r.copyright = statement.text(12);
         r.countSource = statement.text(13);
-        out.push_back(std::move(r));
+        visit(std::move(r));
     }
+}
+
+std::vector<Reading> HistoryStore::readings() {
+    std::vector<Reading> out;
+    query({}, {}, [&](Reading&& r) { out.push_back(std::move(r)); });
     return out;
 }
 
-std::vector<Reading> HistoryStore::readings() { return query({}, {}); }
+void HistoryStore::eachReading(const std::function<void(Reading&&)>& visit) { query({}, {}, visit); }
 
 std::vector<Reading> HistoryStore::readingsOf(std::string_view name) {
-    return query("WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE", name);
+    std::vector<Reading> out;
+    query("WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE", name,
+          [&](Reading&& r) { out.push_back(std::move(r)); });
+    return out;
 }
 
 }  // namespace frametick::history

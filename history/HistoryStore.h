@@ -5,6 +5,7 @@
 // opened or written says why, and the reading it was given still stands.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,12 +49,15 @@ public:
     // The readings of the bodies whose serial number, model, or make and model is
     // `name` (letter case aside).
     std::vector<Reading> readingsOf(std::string_view name);
+    // Every reading in the order of readings(), one at a time: what holds only a body
+    // at once needs no more memory than that.
+    void eachReading(const std::function<void(Reading&&)>& visit);
 
     const std::filesystem::path& path() const { return path_; }
 
 private:
     HistoryStore(std::filesystem::path path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
-    std::vector<Reading> query(std::string_view where, std::string_view name);
+    void query(std::string_view where, std::string_view name, const std::function<void(Reading&&)>& visit);
     void insert(const Reading& reading);
 
     std::filesystem::path path_;

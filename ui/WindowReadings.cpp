@@ -1,11 +1,14 @@
 #include "WindowReadings.h"
 
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "camera/AnsiText.h"
 #include "camera/ConnectSequence.h"
 #include "camera/FieldTable.h"
 #include "ui/PhotoTexts.h"
+#include "ui/ReadingRecords.h"
 
 namespace frametick::ui {
 namespace {
@@ -18,6 +21,7 @@ public:
     void setStatus(std::string_view text) override { window_.setStatus(text); }
     void setField(Field field, std::string_view text) override {
         window_.setField(field, text);
+        written[static_cast<std::size_t>(field)] = std::string(text);
         if (field == kShutterCountField) {
             window_.setCountOrigin(photo_text::kFromCamera);
             wroteCount_ = true;
@@ -26,6 +30,8 @@ public:
     }
     void setConnectEnabled(bool enabled) override { window_.setConnectEnabled(enabled); }
     bool wroteCount() const { return wroteCount_; }
+
+    std::array<std::optional<std::string>, kFieldCount> written{};  // by this reading
 
 private:
     bool wroteCount_ = false;
@@ -46,7 +52,16 @@ void WindowReadings::connect(CameraBackend& backend) {
     wear_.start();
     CameraReadingView camera(view_, wear_);
     runConnectSequence(backend, camera);
-    showCountOrigin(backend.countOrigin(), camera.wroteCount());
+    const CountOrigin origin = backend.countOrigin();
+    showCountOrigin(origin, camera.wroteCount());
+    if (recorder_)
+        if (auto record = cameraRecord(camera.written, {})) {
+            // A count from a photo on the camera's card was recorded when it was taken.
+            record->recordedAt = origin.taken;
+            record->countSource = origin.source;
+            if (origin.mechanicalCount) record->mechanicalShutterCount = origin.mechanicalCount;
+            recorder_(*record);
+        }
 }
 
 void WindowReadings::showCountOrigin(const CountOrigin& origin, bool countShown) {
@@ -187,6 +202,11 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     view_.setCountOrigin(countOrigin(found->path, r));
     view_.setCountWear(wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount, r.mechanicalShutterCount)));
     showingPhoto_ = true;
+    if (recorder_) {
+        photo::PhotoReading named = r;
+        named.file = found->path;
+        if (auto record = photoRecord(named)) recorder_(*record);
+    }
     view_.setStatus(paths.size() == 1 ? std::string(photo_text::kDone)
                                       : photo_text::doneOfSeveral(found->position, paths.size()));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera/CameraBackend.h"
+#include "history/Reading.h"
 #include "ui/ReadingWear.h"
 #include "ui/WindowView.h"
 
@@ -29,6 +30,11 @@ public:
     // readings they keep what the sequence does not write, as always.
     void connect(CameraBackend& backend);
 
+    // Called with each finished reading that has a count, for the history; the
+    // recorder sets the times and a camera reading's origin (its port).
+    using Recorder = std::function<void(history::Reading&)>;
+    void setRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
+
     // Files dropped on the window, as UTF-8 paths in the order given: the first photo
     // with a shutter count fills the seven fields. When none has one, the fields keep
     // what they show and the status says why.
@@ -42,6 +48,7 @@ private:
     WindowView& view_;
     OpenableName openableName_;
     bool showingPhoto_ = false;
+    Recorder recorder_;
     ReadingWear wear_;  // of the camera readings
 };
 

@@ -1,6 +1,7 @@
 #include "BodyHistory.h"
 
 #include <cmath>
+#include <utility>
 
 #include "PhotoReport.h"
 #include "WearReport.h"
@@ -47,10 +48,11 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     std::vector<BodyHistory> bodies;
     for (auto& r : readings) {
         if (bodies.empty() || bodies.back().make != r.make || bodies.back().model != r.model || bodies.back().serial != r.serial)
-            bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, {}, {}});
+            bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}});
         bodies.back().readings.push_back(std::move(r));
     }
     for (auto& body : bodies) {
+        body.readingsCount = body.readings.size();
         const auto& latest = body.latest();
         body.wear = wear::wearOfPhoto(body.make, body.model, latest.shutterCount, latest.mechanicalShutterCount);
         std::optional<std::uint64_t> rated;
@@ -60,12 +62,33 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     return bodies;
 }
 
+std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
+    std::vector<BodyHistory> bodies;
+    std::vector<history::Reading> current;
+    const auto finish = [&] {
+        for (auto& body : groupBodies(std::exchange(current, {}))) {
+            history::Reading latest = body.latest();
+            // A new vector: assign() would keep the capacity of every reading.
+            body.readings = std::vector<history::Reading>(1, std::move(latest));
+            bodies.push_back(std::move(body));
+        }
+    };
+    store.eachReading([&](history::Reading&& r) {
+        if (!current.empty() && (current.back().make != r.make || current.back().model != r.model ||
+                                 current.back().serial != r.serial))
+            finish();
+        current.push_back(std::move(r));
+    });
+    finish();
+    return bodies;
+}
+
 std::string plainSummary(const BodyHistory& body) {
     const auto& latest = body.latest();
     std::string line = body.productName().empty() ? "Unnamed body" : body.productName();
     line += body.serial.empty() ? ", no serial number" : ", serial " + body.serial;
     line += ": " + countText(latest.shutterCount) + " on " + dateText(latest.recordedAt);
-    const std::size_t n = body.readings.size();
+    const std::size_t n = body.readingsCount;
     line += "; " + std::to_string(n) + (n == 1 ? " reading" : " readings");
     const auto& p = body.projection;
     if (p.first && p.last && n > 1)
@@ -117,7 +140,7 @@ nlohmann::ordered_json bodyJson(const BodyHistory& body, bool withReadings) {
     j["serial_number"] = body.serial;
     j["latest_count"] = latest.shutterCount;
     j["latest_recorded_at"] = latest.recordedAt.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(latest.recordedAt);
-    j["readings_count"] = body.readings.size();
+    j["readings_count"] = body.readingsCount;
     j["first_reading"] = p.first ? timeOrNull(p.first->at) : nullptr;
     j["last_reading"] = p.last ? timeOrNull(p.last->at) : nullptr;
     j["count_went_down"] = p.countWentDown ? timeOrNull(p.countWentDown->at) : nullptr;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "history/HistoryStore.h"
 #include "history/Projection.h"
 #include "history/Reading.h"
 #include "wear/Wear.h"
@@ -17,6 +18,7 @@ namespace frametick::app {
 struct BodyHistory {
     std::string make, model, serial;
     std::vector<history::Reading> readings;  // oldest first; undated readings last
+    std::size_t readingsCount = 0;           // all of them, where `readings` keeps only the latest
     history::Projection projection;
     wear::Wear wear;  // of the latest reading
 
@@ -30,6 +32,10 @@ std::uint64_t ratedCount(const history::Reading& reading);
 
 // Groups readings (as the store orders them) into bodies, each with its projection.
 std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings);
+
+// Every body's summary, holding one body's readings at a time: each keeps only its
+// latest reading.
+std::vector<BodyHistory> bodySummaries(history::HistoryStore& store);
 
 // One line: latest count, first and last reading, pace, wear, projected date.
 std::string plainSummary(const BodyHistory& body);

@@ -29,9 +29,11 @@ std::vector<SerialSeen> serialsOfModel(const BodyHistory& body, const std::vecto
     for (const auto& other : pool) {
         if (other.productName() != body.productName()) continue;
         found = found || other.serial == body.serial;
-        seen.push_back({other.serial, other.readings.size()});
+        seen.push_back({other.serial, other.readingsCount});
     }
-    if (!found) seen.insert(seen.begin(), {body.serial, body.readings.size()});
+    if (!found) seen.push_back({body.serial, body.readingsCount});
+    // This body first.
+    std::stable_partition(seen.begin(), seen.end(), [&](const SerialSeen& s) { return s.serial == body.serial; });
     return seen;
 }
 
@@ -154,7 +156,7 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     std::vector<BodyHistory> bodies, all;
     try {
         if (options.body.empty()) {
-            bodies = groupBodies(store->readings());
+            bodies = bodySummaries(*store);
         } else {
             bodies = groupBodies(store->readingsOf(options.body));
             if (!options.reportFile.empty()) {

@@ -58,7 +58,9 @@ std::string_view historyOptionsHelp() {
            "                         (several bodies: FILE-SERIAL.html) to keep or share\n"
            "  --no-history           record nothing (as FRAMETICK_HISTORY=off); readings with a count are\n"
            "                         otherwise kept in $XDG_DATA_HOME/frametick/history.sqlite (Windows:\n"
-           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or at FRAMETICK_HISTORY=PATH\n";
+           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or at FRAMETICK_HISTORY=PATH\n"
+           "                         (--history exits 0 when a body was shown, 1 when none is recorded;\n"
+           "                         a report that cannot be written makes the exit status 1)\n";
 }
 
 }  // namespace frametick::app

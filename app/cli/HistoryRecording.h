@@ -25,7 +25,9 @@ std::optional<history::Reading> photoHistoryReading(const photo::PhotoReading& p
 
 class HistorySession {
 public:
-    HistorySession(const HistoryOptions& options, const history::Environment& environment, std::ostream& err);
+    // `program` names the program in what is said on `err`.
+    HistorySession(const HistoryOptions& options, const history::Environment& environment, std::ostream& err,
+                   std::string_view program = "frametick-cli");
 
     // The virtual camera's readings are kept out of a user's history: they are
     // recorded only where FRAMETICK_HISTORY names the file.
@@ -44,6 +46,7 @@ private:
 
     history::Place place_;
     std::ostream& err_;
+    std::string program_;
     bool skipUnlessExplicit_ = false;
     bool tried_ = false;
     std::unique_ptr<history::HistoryStore> store_;

@@ -14,6 +14,11 @@ namespace frametick::app {
 namespace {
 
 constexpr std::string_view kVersion = "1.0.0.2";
+// A camera reading's origin as the history records it.
+constexpr std::string_view kVirtualCamera = "virtual camera";
+constexpr std::string_view kUsb = "usb";
+// The serial numbers listed; a rental house may have many bodies of one model.
+constexpr std::size_t kMostSerialsListed = 8;
 
 // The chart's frame, in SVG user units; it scales to the page's width.
 constexpr double kChartWidth = 640, kChartHeight = 260;
@@ -42,6 +47,16 @@ th, td { text-align: left; padding: 0.6mm 2mm; vertical-align: top; overflow-wra
 svg { width: 100%; height: auto; display: block; }
 svg text { font-size: 11px; fill: #505966; }
 footer { margin-top: 4mm; font-size: 8.5pt; color: #6b7380; }
+@media print {
+  body { font-size: 9pt; line-height: 1.25; }
+  h1 { font-size: 14pt; }
+  h2 { margin-top: 3mm; }
+  svg { max-height: 64mm; }
+  th, td { padding: 0.3mm 2mm; }
+  .readings td, .readings th { font-size: 8pt; }
+  #serials { columns: 2; margin: 0; font-size: 8.5pt; }
+  p { margin: 1.5mm 0; }
+}
 )";
 
 std::string number(double value) {
@@ -59,12 +74,15 @@ std::string countWithMechanical(const history::Reading& r) {
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // Where the count came from and when, in one sentence.
+std::string cameraName(const std::string& origin) {
+    if (origin == kVirtualCamera) return "the virtual camera";
+    if (origin.empty() || origin == kUsb) return "the camera over USB";
+    return "the camera at " + origin;
+}
+
 std::string countOrigin(const history::Reading& r) {
-    if (r.source == history::Source::Camera) {
-        std::string text = "Read from the camera";
-        if (!r.origin.empty()) text += " at " + r.origin;
-        return text + " on " + (r.recordedAt.empty() ? r.readAt : r.recordedAt) + ".";
-    }
+    if (r.source == history::Source::Camera)
+        return "Read from " + cameraName(r.origin) + " on " + (r.recordedAt.empty() ? r.readAt : r.recordedAt) + ".";
     std::string text = "Read from the photo " + fileName(r.origin);
     if (!r.countSource.empty()) text += " (" + r.countSource + ")";
     text += r.recordedAt.empty() ? ", which gives no date taken" : ", taken " + r.recordedAt;
@@ -218,7 +236,7 @@ std::string reportPage(const BodyHistory& body, const std::vector<SerialSeen>& s
     const std::size_t skipped = body.readings.size() > kReportTableRows ? body.readings.size() - kReportTableRows : 0;
     for (std::size_t i = skipped; i < body.readings.size(); ++i) {
         const auto& r = body.readings[i];
-        const std::string from = r.source == history::Source::Camera ? "camera " + r.origin : fileName(r.origin);
+        const std::string from = r.source == history::Source::Camera ? cameraName(r.origin) : fileName(r.origin);
         html += "<tr><td>" + htmlText(r.recordedAt.empty() ? "no date" : r.recordedAt) + "</td><td class=\"num\">" +
                 htmlText(countWithMechanical(r)) + "</td><td>" + htmlText(from) + "</td><td>" + htmlText(r.serial) + "</td></tr>\n";
     }
@@ -227,13 +245,19 @@ std::string reportPage(const BodyHistory& body, const std::vector<SerialSeen>& s
         html += "<p class=\"note\">And " + std::to_string(skipped) + " earlier readings, all on the chart.</p>\n";
 
     html += "<h2>Serial numbers among the readings of this model</h2>\n<ul id=\"serials\">\n";
+    std::size_t listed = 0;
     for (const auto& seen : serials) {
         const bool thisBody = seen.serial == body.serial;
+        // This body always, then the others up to the limit.
+        if (!thisBody && listed >= kMostSerialsListed) continue;
+        ++listed;
         const std::string name = seen.serial.empty() ? std::string("no serial number") : seen.serial;
         html += std::string("<li") + (thisBody ? "" : " class=\"other\"") + ">" + htmlText(name) + ": " +
                 std::to_string(seen.readings) + (seen.readings == 1 ? " reading" : " readings") +
                 (thisBody ? " (this body)" : " (another body)") + "</li>\n";
     }
+    if (serials.size() > listed)
+        html += "<li>and " + std::to_string(serials.size() - listed) + " other bodies</li>\n";
     html += "</ul>\n<footer>Made by Frametick " + std::string(kVersion) + " on " + htmlText(madeAt) +
             ". The count is what the camera or its photos report.</footer>\n</body>\n</html>\n";
     return html;

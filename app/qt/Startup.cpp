@@ -34,10 +34,12 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
     return std::move(made.backend);
 }
 
-std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vector<std::string>& photos) {
+std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vector<std::string>& photos,
+                                        const ui::WindowReadings::Recorder& recorder) {
     ui::qt::Application::setTitle(ui::qt::fromAnsi(ui::kApplicationTitle));
     ui::qt::trySetStyle(ui::qt::fromAnsi(ui::kStyleName), true);
     auto form = std::make_unique<ui::qt::TForm1>(backend);
+    if (recorder) form->readings().setRecorder(recorder);
     form->show();
     if (!photos.empty()) {
         ui::qt::TForm1* shown = form.get();
@@ -47,9 +49,9 @@ std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vecto
 }
 
 int runApplication(ui::qt::Application& application, CameraBackend& backend,
-                   const std::vector<std::string>& photos) {
+                   const std::vector<std::string>& photos, const ui::WindowReadings::Recorder& recorder) {
     try {
-        const auto form = startUp(backend, photos);
+        const auto form = startUp(backend, photos, recorder);
         application.exec();
     } catch (const std::exception& e) {
         ui::qt::showException(e);

@@ -11,6 +11,10 @@
 #include "app/BackendChoice.h"
 #include "camera/PrintableText.h"
 #include "ui/qt/Application.h"
+#ifdef FRAMETICK_HAVE_HISTORY
+#include "app/cli/HistoryRecording.h"
+#include "history/IsoTime.h"
+#endif
 
 namespace {
 
@@ -72,5 +76,23 @@ int main(int argc, char** argv) {
     int status = 0;
     const auto backend = frametick::app::openBackend(choice, std::cerr, status);
     if (!backend) return status;
+#ifdef FRAMETICK_HAVE_HISTORY
+    // Every reading with a count is kept, as frametick-cli keeps it; what goes wrong
+    // with the history file is said on standard error and never costs the reading.
+    frametick::history::ProcessEnvironment environment;
+    frametick::app::HistorySession history({}, environment, std::cerr, kProgram);
+    if (choice.virtualCamera) history.skipUnlessExplicit();
+    const std::string origin = choice.virtualCamera ? "virtual camera" : choice.port.empty() ? "usb" : choice.port;
+    return frametick::app::runApplication(application, *backend, photos, [&](frametick::history::Reading& reading) {
+        reading.readAt = frametick::history::nowIsoTime();
+        if (reading.source == frametick::history::Source::Camera) {
+            // A count from a photo on the camera's card was recorded when it was taken.
+            if (reading.recordedAt.empty()) reading.recordedAt = reading.readAt;
+            reading.origin = origin;
+        }
+        history.record(reading);
+    });
+#else
     return frametick::app::runApplication(application, *backend, photos);
+#endif
 }

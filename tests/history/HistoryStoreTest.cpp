@@ -188,6 +188,8 @@ const DamageCase kDamage[] = {
      }},
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class HistoryDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(HistoryDamage, IsMovedAsideNamedAndANewHistoryBegun) {

@@ -31,6 +31,8 @@ const Case kCases[] = {
     {"no_home_at_all", {}, false, false, false, ""},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class LocationTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LocationTable, Place) {

@@ -55,6 +55,8 @@ const Case kCases[] = {
     {"no_readings", {}, 100000, std::nullopt, std::nullopt, false, std::nullopt, 0},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ProjectionTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ProjectionTable, PaceDateAndDrops) {

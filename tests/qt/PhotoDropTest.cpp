@@ -145,6 +145,31 @@ class PhotoDropTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the window hands its history: each finished reading with a count, the
+    // camera's and the photo's, and nothing for a file without a count.
+    void recorderGetsEachReadingWithACount() {
+        ShownWindow w;
+        std::vector<history::Reading> recorded;
+        w.form.readings().setRecorder([&](history::Reading& r) { recorded.push_back(r); });
+        w.connectWith(QStringLiteral("good.json"));
+        NoCountFiles files;
+        QVERIFY(w.drop({files.path(QStringLiteral("notes.txt"))}));
+        QVERIFY(w.drop({fixture(kNikon)}));
+        QCOMPARE(recorded.size(), std::size_t{2});
+        QCOMPARE(recorded[0].source, history::Source::Camera);
+        QCOMPARE(recorded[0].make, std::string("Canon"));
+        QCOMPARE(recorded[0].model, std::string("Canon EOS 7D"));
+        QCOMPARE(recorded[0].serial, std::string("0580123456"));
+        QCOMPARE(recorded[0].shutterCount, std::uint64_t{12345});
+        QCOMPARE(recorded[0].ownerName, std::string("Ada Lovelace"));
+        const auto photo = read(fixture(kNikon));
+        QCOMPARE(recorded[1].source, history::Source::Photo);
+        QCOMPARE(recorded[1].shutterCount, *photo.shutterCount);
+        QCOMPARE(recorded[1].serial, photo.serialNumber);
+        QCOMPARE(recorded[1].recordedAt, photo.dateTaken.value_or(""));
+        QVERIFY(recorded[1].origin.ends_with("/" + QString(kNikon).toStdString()));
+    }
+
     // A real camera file from each maker: every field shows the photo's value, the
     // status says the count came from a photo, the tooltip names the photo and its date.
     // Dropped on a field, the drop still reaches the window.

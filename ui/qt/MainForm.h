@@ -27,6 +27,8 @@ public:
 
     // A component by its name ("Edit1", "StatusBar1"); nullptr for an unknown name.
     QWidget* component(std::string_view name) const;
+    // What Connect and dropped files do, for the program to hook its history into.
+    WindowReadings& readings() { return readings_; }
     // The status bar's first panel.
     QLabel* statusPanel() const { return statusPanel_; }
 
