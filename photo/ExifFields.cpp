@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "photo/ReadLimits.h"
+
 namespace frametick::photo {
 namespace {
 
@@ -55,6 +57,14 @@ MakerTagNumbers makerTagNumbers(const std::string& group) {
 // A tag's text, or empty when the photo lacks it.
 std::string textOf(const Exiv2::Exifdatum* datum) {
     if (!datum || datum->count() == 0) return {};
+    // A damaged file's text may be a long array of numbers: printed whole, megabytes.
+    // Printed to just past the limit, the reader cuts it and says so.
+    if (datum->typeId() != Exiv2::asciiString && datum->count() > static_cast<long>(kMaxTextBytes)) {
+        std::string text;
+        for (long i = 0; i < datum->count() && text.size() <= kMaxTextBytes; ++i)
+            text += (i == 0 ? "" : " ") + datum->toString(i);
+        return text;
+    }
     return datum->toString();
 }
 

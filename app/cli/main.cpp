@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string error;
-        if (app::takeBackendOption(arg, options.backend, error)) {
+        if (options.photo.endOfOptions) {
+            app::takePhotoArgument(arg, options.photo);  // after "--", every argument is a path
+        } else if (app::takeBackendOption(arg, options.backend, error)) {
             if (!error.empty()) return usageError(error);
         } else if (app::takePhotoArgument(arg, options.photo)) {
         } else if (arg == "--json") {
