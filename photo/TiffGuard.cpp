@@ -168,10 +168,15 @@ std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
 }
 
 std::vector<std::string> guardExifBlock(std::span<std::uint8_t> block) {
-    constexpr std::string_view kExifPrefix{"Exif\0\0", 6};
-    if (startsWith(block, kExifPrefix)) block = block.subspan(kExifPrefix.size());
-    if (block.size() < 8 || !byteOrder(block.data())) return {};
-    return guardTiff(block);
+    // The TIFF header starts the block, or follows "Exif\0\0" (JPEG, PNG, WebP), or
+    // a 4-byte offset and "Exif\0\0" (HEIF): libexiv2 takes the first header it meets.
+    constexpr std::size_t kLookAhead = 12;
+    for (std::size_t at = 0; at <= kLookAhead && at + 8 <= block.size(); ++at) {
+        const bool intel = std::memcmp(&block[at], "II*\0", 4) == 0;
+        const bool motorola = std::memcmp(&block[at], "MM\0*", 4) == 0;
+        if (intel || motorola) return guardTiff(block.subspan(at));
+    }
+    return {};
 }
 
 }  // namespace frametick::photo

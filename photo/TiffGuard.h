@@ -16,8 +16,9 @@ namespace frametick::photo {
 // Returns one sentence per entry left out; changes only the counts of those entries.
 std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff);
 
-// The same for a block that may hold a TIFF structure, bare or after "Exif\0\0" (as
-// JPEG, PNG, WebP and HEIF files carry EXIF data); anything else is left alone.
+// The same for a block that may hold a TIFF structure, bare or after "Exif\0\0" and
+// an offset (as JPEG, PNG, WebP and HEIF files carry EXIF data, and CR3 its boxes);
+// anything else is left alone.
 std::vector<std::string> guardExifBlock(std::span<std::uint8_t> block);
 
 }  // namespace frametick::photo

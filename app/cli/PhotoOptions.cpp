@@ -34,7 +34,8 @@ bool takePhotoArgument(std::string_view arg, PhotoOptions& options) {
 std::string_view photoOptionsHelp() {
     return "  --photo PATH...        read the shutter count from photos instead of a camera: each PATH\n"
            "                         is a photo or a folder, read with its subfolders in sorted order\n"
-           "                         (Nikon, Pentax, Sony and Canon bodies)\n";
+           "                         (Nikon, Pentax, Sony and Canon bodies)\n"
+           "  --                     end the options: every argument after it is a path\n";
 }
 
 }  // namespace frametick::app
