@@ -20,6 +20,7 @@ Usage: bench/hostile-photos.py [--build-dir build/native] [--runs 15] [--keep DI
 
 import argparse
 import hashlib
+import json
 import os
 import shutil
 import struct
@@ -102,31 +103,23 @@ def build(fixtures, folder):
 
 
 def measure(cli, path, timeout=120):
+    # GNU time, a small process, reports the child's own peak (a child forked from this
+    # script would inherit the script's high-water mark).
     start = time.perf_counter()
-    proc = subprocess.Popen([cli, "--photo", path, "--json"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    out = b""
-    deadline = start + timeout
-    # wait4 gives this child's own peak memory.
-    while True:
-        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid:
-            break
-        if time.perf_counter() > deadline:
-            proc.kill()
-            pid, status, usage = os.wait4(proc.pid, 0)
-            break
-        time.sleep(0.005)
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", "timeout", "-s", "KILL", str(timeout), cli, "--photo", path,
+                           "--json"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
-    out = proc.stdout.read()
-    ended = f"exit {os.WEXITSTATUS(status)}" if os.WIFEXITED(status) else f"signal {os.WTERMSIG(status)}"
+    rss_kb = int(done.stderr.decode(errors="replace").strip().splitlines()[-1].split()[-1])
+    status = done.returncode
+    ended = f"exit {status}" if status in (0, 1, 2) else f"died ({status})"
+    out = done.stdout
     note = ""
     if out:
-        import json
         try:
             note = json.loads(out.splitlines()[0]).get("note") or ""
         except ValueError:
             note = "(output not JSON)"
-    return wall, usage.ru_maxrss / 1024, ended, note, len(out)
+    return wall, rss_kb / 1024, ended, note, len(out)
 
 
 def shrink_runs(cli, source, folder, runs):

@@ -110,8 +110,10 @@ void readCounts(const Exiv2::ExifData& exif, PhotoReading& reading) {
     }
     const MakerDecoder decoder = decoderFor(reading.make);
     if (!decoder.decode) {
-        reading.note = "Frametick reads no shutter count from " + (reading.make.empty() ? "this maker" : reading.make) +
-                       "'s photos.";
+        // A make too long to be a maker's name (a damaged file's) is not repeated here.
+        constexpr std::size_t kLongestMakerName = 64;
+        const bool named = !reading.make.empty() && reading.make.size() <= kLongestMakerName;
+        reading.note = "Frametick reads no shutter count from " + (named ? reading.make : "this maker") + "'s photos.";
         return;
     }
     if (!decoder.accepts(raw->bytes)) {

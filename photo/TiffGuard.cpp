@@ -14,6 +14,9 @@ namespace {
 constexpr std::uint16_t kExifIfdPointer = 0x8769;
 constexpr std::uint16_t kMakerNote = 0x927c;
 constexpr std::uint16_t kDngPrivateData = 0xc634;  // Pentax's maker note in its DNG and PEF files
+// libexiv2 prints the whole Make and Model, whatever their type, to choose the maker
+// note's layout: a Make of millions of numbers costs seconds before we see it.
+constexpr std::array<std::uint16_t, 2> kNamingTexts{0x010f, 0x0110};
 constexpr std::size_t kEntryBytes = 12;
 constexpr std::size_t kCountAt = 4;  // within an entry: tag (2), type (2), count (4), value (4)
 constexpr std::uint16_t kMaxEntries = 1000;
@@ -159,6 +162,15 @@ std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
             const std::uint32_t count = reader.u32(entry + kCountAt);
             const std::uint32_t value = reader.u32(entry + 8);
             if (d == 0 && tag == kExifIfdPointer) directories[1] = value;
+            // Kept one value longer than a text may be, so the reader still cuts the
+            // text and says so.
+            if (d == 0 && count > kMaxTextBytes + 1 &&
+                std::find(kNamingTexts.begin(), kNamingTexts.end(), tag) != kNamingTexts.end()) {
+                const std::uint32_t kept = static_cast<std::uint32_t>(kMaxTextBytes + 1);
+                for (std::size_t b = 0; b < 4; ++b)
+                    tiff[entry + kCountAt + b] =
+                        static_cast<std::uint8_t>(*order ? kept >> (8 * b) : kept >> (8 * (3 - b)));
+            }
             const bool note = (d == 1 && tag == kMakerNote) || (d == 0 && tag == kDngPrivateData);
             if (note && count > 4 && reader.has(value, count))
                 guardMakerNote(tiff.subspan(value, count), tiff.size(), *order, cuts);

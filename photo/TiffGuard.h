@@ -3,7 +3,8 @@
 // hundred bytes each: one changed count byte in a raw file can ask for gigabytes.
 // Before libexiv2 parses a TIFF structure, this walks to its maker note and sets the
 // count of every entry past the limits of ReadLimits.h to zero, so libexiv2 passes it
-// by. The rest of the metadata is read as usual.
+// by. The rest of the metadata is read as usual. A Make or Model of more values than a
+// text may hold is shortened too: libexiv2 prints each whole before we see it.
 
 #include <cstdint>
 #include <span>

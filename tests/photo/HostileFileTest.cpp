@@ -189,6 +189,35 @@ TEST_F(HostileFile, AMakerNoteCountRaisedByOneByteIsPassedBy) {
     }
 }
 
+// A damaged raw's Make: 5,000,000 numbers (10 MB). libexiv2 prints it whole to choose
+// the maker note's layout, and the note would repeat it; it is cut before.
+TEST_F(HostileFile, AMakeOfMillionsOfNumbersIsCutBeforeLibexiv2PrintsIt) {
+    Bytes tiff = canonTiff();
+    ASSERT_GE(tiff.size(), 8u);
+    const std::size_t make = entryAt(tiff, u32le(tiff, 4), 0x010f);
+    ASSERT_NE(make, 0u);
+    constexpr std::uint32_t kValues = 5000000;
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int b = 0; b < 4; ++b) tiff[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(v >> (8 * b));
+    };
+    tiff[make + 2] = 3;  // SHORT
+    tiff[make + 3] = 0;
+    put32(make + 4, kValues);
+    put32(make + 8, static_cast<std::uint32_t>(tiff.size()));
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        tiff.push_back(0x39);  // 12345
+        tiff.push_back(0x30);
+    }
+    const fs::path path = root_ / "long-make.dng";
+    writeFile(path, tiff);
+    const PhotoReading reading = readPhoto(path.string());
+    EXPECT_TRUE(reading.make.starts_with("12345 12345")) << reading.make.substr(0, 40);
+    EXPECT_LE(reading.make.size(), kMaxTextBytes);
+    EXPECT_EQ(reading.model, "Canon EOS 30D");
+    EXPECT_NE(reading.note.find("The make is longer than 4 KiB, so it was cut."), std::string::npos) << reading.note;
+    EXPECT_LT(reading.note.size(), 512u) << "the note repeats the make";
+}
+
 // 4 GiB of nothing after a JPEG's start marker, taking no disk space: libexiv2 looks
 // for the next marker a byte at a time; the reader stops it early.
 TEST_F(HostileFile, ASparseFileOfEmptySpaceIsRefusedEarly) {
