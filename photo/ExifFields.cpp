@@ -78,7 +78,7 @@ std::string makerValue(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& datu
 // The value's bytes as held, NULs included (a text's printed form stops at the first).
 std::string rawTextOf(const Exiv2::Exifdatum* datum) {
     if (!datum || datum->size() == 0) return {};
-    std::string bytes(datum->size(), '\0');
+    std::string bytes(static_cast<std::size_t>(datum->size()), '\0');
     datum->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
     return bytes;
 }

@@ -63,7 +63,7 @@ struct RawMakerNote {
 };
 
 std::vector<std::uint8_t> valueBytes(const Exiv2::Exifdatum& datum) {
-    std::vector<std::uint8_t> bytes(datum.size());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(datum.size()));
     datum.copy(bytes.data(), Exiv2::invalidByteOrder);  // undefined bytes: copied as held
     return bytes;
 }
