@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "photo/ReadLimits.h"
+
 namespace frametick::photo {
 namespace {
 
@@ -55,6 +57,14 @@ MakerTagNumbers makerTagNumbers(const std::string& group) {
 // A tag's text, or empty when the photo lacks it.
 std::string textOf(const Exiv2::Exifdatum* datum) {
     if (!datum || datum->count() == 0) return {};
+    // A damaged file's text may be a long array of numbers: printed whole, megabytes.
+    // Printed to just past the limit, the reader cuts it and says so.
+    if (datum->typeId() != Exiv2::asciiString && datum->count() > static_cast<long>(kMaxTextBytes)) {
+        std::string text;
+        for (long i = 0; i < datum->count() && text.size() <= kMaxTextBytes; ++i)
+            text += (i == 0 ? "" : " ") + datum->toString(i);
+        return text;
+    }
     return datum->toString();
 }
 
@@ -68,7 +78,7 @@ std::string makerValue(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& datu
 // The value's bytes as held, NULs included (a text's printed form stops at the first).
 std::string rawTextOf(const Exiv2::Exifdatum* datum) {
     if (!datum || datum->size() == 0) return {};
-    std::string bytes(datum->size(), '\0');
+    std::string bytes(static_cast<std::size_t>(datum->size()), '\0');
     datum->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
     return bytes;
 }

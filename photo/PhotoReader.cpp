@@ -16,11 +16,25 @@
 #include "photo/CountDispatch.h"
 #include "photo/Cr3Metadata.h"
 #include "photo/ExifFields.h"
+#include "photo/FileSource.h"
 #include "photo/MakerNoteDirectory.h"
+#include "photo/PhotoFileIo.h"
 #include "photo/PhotoReading.h"
+#include "photo/ReadLimits.h"
 
 namespace frametick::photo {
 namespace {
+
+// The XMP toolkit inside libexiv2 keeps shared state: parsing XMP on several threads
+// at once needs the lock it is given at its start (without one, a photo's XMP was
+// now and then read as empty while others were read beside it).
+std::mutex xmpMutex;
+void lockXmp(void* mutex, bool lock) {
+    if (lock)
+        static_cast<std::mutex*>(mutex)->lock();
+    else
+        static_cast<std::mutex*>(mutex)->unlock();
+}
 
 // libexiv2 writes its warnings to stderr unless told otherwise; a reader of photos
 // must never write to the user's terminal, so its messages go nowhere. The settings
@@ -32,7 +46,7 @@ void silenceLibrary() {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::LogMsg::setHandler(nullptr);
         Exiv2::enableBMFF(true);  // HEIF: off unless asked for
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
     });
 }
 
@@ -51,7 +65,7 @@ struct RawMakerNote {
 };
 
 std::vector<std::uint8_t> valueBytes(const Exiv2::Exifdatum& datum) {
-    std::vector<std::uint8_t> bytes(datum.size());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(datum.size()));
     datum.copy(bytes.data(), Exiv2::invalidByteOrder);  // undefined bytes: copied as held
     return bytes;
 }
@@ -109,8 +123,10 @@ void readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon, co
     }
     const MakerDecoder decoder = decoderFor(reading.make);
     if (!decoder.decode) {
-        reading.note = "Frametick reads no shutter count from " + (reading.make.empty() ? "this maker" : reading.make) +
-                       "'s photos.";
+        // A make too long to be a maker's name (a damaged file's) is not repeated here.
+        constexpr std::size_t kLongestMakerName = 64;
+        const bool named = !reading.make.empty() && reading.make.size() <= kLongestMakerName;
+        reading.note = "Frametick reads no shutter count from " + (named ? reading.make : "this maker") + "'s photos.";
         return;
     }
     if (!decoder.accepts(raw->bytes)) {
@@ -189,20 +205,61 @@ PhotoReading failedReading(const std::string& name) {
 
 constexpr char kNotAPhoto[] = "The file is not a photo: its format is not one Frametick reads.";
 
-// Runs one reading; whatever libexiv2 throws becomes the reading's note.
-template <typename Open>
-PhotoReading guarded(const std::string& name, Open open) {
+void addSentence(std::string& note, const std::string& sentence) {
+    if (!note.empty()) note += ' ';
+    note += sentence;
+}
+
+// Each text cut to kMaxTextBytes at a character's start; the note names what was cut.
+void boundTexts(PhotoReading& reading) {
+    struct Text {
+        const char* name;
+        std::string PhotoReading::*member;
+    };
+    static constexpr Text kTexts[] = {
+        {"make", &PhotoReading::make},
+        {"model", &PhotoReading::model},
+        {"serial number", &PhotoReading::serialNumber},
+        {"firmware version", &PhotoReading::firmwareVersion},
+        {"owner's name", &PhotoReading::ownerName},
+        {"artist's name", &PhotoReading::artistName},
+        {"copyright", &PhotoReading::copyright},
+    };
+    for (const auto& text : kTexts) {
+        std::string& value = reading.*text.member;
+        if (value.size() <= kMaxTextBytes) continue;
+        std::size_t end = kMaxTextBytes;
+        while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xc0) == 0x80) --end;  // not inside a character
+        value.resize(end);
+        addSentence(reading.note, std::string("The ") + text.name + " is longer than " +
+                                      std::to_string(kMaxTextBytes / 1024) + " KiB, so it was cut.");
+    }
+}
+
+// Runs one reading over `owned`; whatever libexiv2 throws becomes the reading's note.
+PhotoReading guarded(const std::string& name, std::unique_ptr<PhotoFileIo> owned) {
     silenceLibrary();
     PhotoReading reading = failedReading(name);
+    PhotoFileIo& io = *owned;  // owned by the image once it is opened
     bool opened = false;
     try {
-        Exiv2::Image::AutoPtr image = open();
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(owned.release()));
         opened = image.get() != nullptr;
         if (!opened) {
             reading.note = kNotAPhoto;
             return reading;
         }
         readImage(*image, reading);
+        // What was read of a file that changed meanwhile may mix two files' bytes.
+        if (io.changedSinceOpen()) throw FileChanged();
+        boundTexts(reading);
+        for (const auto& cut : io.cuts()) addSentence(reading.note, cut);
+    } catch (const FileChanged& changed) {
+        reading = failedReading(name);
+        reading.note = changed.what();
+    } catch (const ReadLimitExceeded& limit) {
+        reading = failedReading(name);
+        reading.note = limit.what();
     } catch (const Exiv2::AnyError& error) {
         reading = failedReading(name);
         const int code = error.code();
@@ -228,20 +285,25 @@ PhotoReading guarded(const std::string& name, Open open) {
 }  // namespace
 
 PhotoReading readPhoto(const std::string& path) {
-    // Through a file reader of our choosing: given a path, libexiv2 would also fetch
-    // http, https and ftp addresses, read standard input for "-" and decode data: URIs.
-    return guarded(path, [&] {
-        Exiv2::BasicIo::AutoPtr file(new Exiv2::FileIo(path));
-        return Exiv2::ImageFactory::open(std::move(file));
-    });
+    // Through a file reader of our own: given a path, libexiv2 would also fetch http,
+    // https and ftp addresses, read standard input for "-" and decode data: URIs; and
+    // it would map raw files into memory, where a file cut short meanwhile is a signal.
+    OpenedFile opened = openFileSource(path);
+    if (!opened.file) {
+        PhotoReading reading = failedReading(path);
+        reading.note = opened.failure == OpenFailure::NotRegular ? kNotRegularFile : "The file cannot be opened.";
+        return reading;
+    }
+    return guarded(path, std::make_unique<PhotoFileIo>(std::move(opened.file), path));
 }
 
 PhotoReading readPhotoData(const std::uint8_t* data, std::size_t size, const std::string& name) {
-    return guarded(name, [&] {
-        if (data == nullptr || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<long>::max()))
-            return Exiv2::Image::AutoPtr();
-        return Exiv2::ImageFactory::open(data, static_cast<long>(size));
-    });
+    if (data == nullptr || size == 0) {
+        PhotoReading reading = failedReading(name);
+        reading.note = kNotAPhoto;
+        return reading;
+    }
+    return guarded(name, std::make_unique<PhotoFileIo>(memorySource(data, size), name));
 }
 
 }  // namespace frametick::photo

@@ -24,11 +24,20 @@ struct PhotoReading {
     std::optional<std::uint64_t> shutterCount;            // total actuations
     std::optional<std::uint64_t> mechanicalShutterCount;  // where the maker counts them apart
     std::string countSource;  // the maker-note tag a count came from, e.g. "Nikon 0x00a7 ShutterCount"
-    std::string note;         // no count: why, in one plain sentence; else empty
+    // No count: why, in one plain sentence. Also, count or not, what was left out to
+    // keep within the reading's limits (a text cut short, an outsized entry passed by).
+    std::string note;
 };
 
+// The note of a name that is no regular file (a pipe, a device, a socket): such a
+// name is never read, since reading it could wait for ever.
+inline constexpr char kNotRegularFile[] =
+    "This is not a regular file (a device, a pipe or a socket), so it was not opened.";
+
 // Never throws for a bad file: the reason goes into `note`. Safe to call from several
-// threads at once.
+// threads at once. Opens without blocking, reads only a regular file, and reads it
+// within the limits of photo/ReadLimits.h; a file cut short or rewritten while it is
+// read gets the note "The file changed while it was read."
 PhotoReading readPhoto(const std::string& path);
 
 // The same over bytes already in memory; `name` goes into `file`.

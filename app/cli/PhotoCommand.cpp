@@ -34,8 +34,8 @@ photo::PhotoReading withNote(const std::string& path, std::string note) {
 }
 
 photo::PhotoReading readOne(const PhotoFile& file) {
-    if (!file.regular)
-        return withNote(file.path, "This is not a regular file (a device, a pipe or a socket), so it was not opened.");
+    if (!file.note.empty()) return withNote(file.path, file.note);
+    if (!file.regular) return withNote(file.path, photo::kNotRegularFile);
     // The reader reports a bad file in its note; anything else thrown (memory
     // exhausted) still ends only this file's reading, not the run.
     try {

@@ -13,6 +13,9 @@ struct PhotoFile {
     // False for a named device, pipe or socket: reading one could block for ever,
     // so it is reported, not opened.
     bool regular = true;
+    // Set for a name found in a folder that is not read (a pipe, a device, a link that
+    // cannot be followed): the sentence its line shows.
+    std::string note;
 };
 
 struct PhotoFiles {
@@ -21,9 +24,11 @@ struct PhotoFiles {
     std::vector<std::string> skipped;  // what could not be walked, one plain sentence each
 };
 
-// Files keep the order they were named in; a folder gives its regular files, found
+// Files keep the order they were named in; a folder gives its files, found
 // recursively, in sorted path order (a folder's contents before the names that sort
 // after it). Links to folders are not followed, so a loop of links cannot trap the walk.
+// A pipe, device or socket in a folder, or a link that leads nowhere or round in a
+// loop, is listed with its note, never opened.
 PhotoFiles listPhotoFiles(const std::vector<std::string>& paths);
 
 }  // namespace frametick::app

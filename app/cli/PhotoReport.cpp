@@ -79,11 +79,51 @@ std::string countText(const photo::PhotoReading& reading) {
     return {};
 }
 
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8Length(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string hexBytes(std::string_view bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0xf];
+    }
+    return hex;
+}
+
+// The bidirectional controls (U+202A..U+202E, U+2066..U+2069), encoded E2 80 AA..AE
+// and E2 81 A6..A9: they can make a name read as another.
+bool bidiControl(std::string_view text, std::size_t i, std::size_t length) {
+    if (length != 3 || static_cast<unsigned char>(text[i]) != 0xE2) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    const auto third = static_cast<unsigned char>(text[i + 2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+// "\u202e": a code point as JSON and the notes write it.
+std::string escapedCodePoint(unsigned code) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(code >> shift) & 0xf];
+    return text;
+}
+
 }  // namespace
 
 nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
     nlohmann::ordered_json j;
     j["file"] = r.file;
+    // A name that is not UTF-8 prints with U+FFFD in `file`; its bytes, kept here,
+    // name the file again.
+    if (!validUtf8(r.file)) j["file_hex"] = hexBytes(r.file);
     j["make"] = r.make;
     j["model"] = r.model;
     j["serial_number"] = r.serialNumber;
@@ -103,7 +143,25 @@ nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
 }
 
 std::string jsonLine(const nlohmann::ordered_json& object) {
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    const std::string dumped = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // The dump leaves DEL and the C1 controls (C2 80..C2 9F) raw; a terminal acts on
+    // some of them. In a dump of valid UTF-8 they can only stand inside a string, and
+    // C2 is never a continuation byte, so they are escaped where found.
+    std::string line;
+    line.reserve(dumped.size() + 1);
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const auto c = static_cast<unsigned char>(dumped[i]);
+        const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0u;
+        if (c == 0x7F) {
+            line += escapedCodePoint(0x7F);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            line += escapedCodePoint(next);
+            ++i;
+        } else {
+            line += dumped[i];
+        }
+    }
+    return line + "\n";
 }
 
 std::string productName(std::string_view make, std::string_view model) {
@@ -136,6 +194,13 @@ std::string printable(std::string_view text) {
         if (length == 0 || control) {
             out += kReplacement;
             i += length == 0 ? 1 : length;
+        } else if (bidiControl(text, i, length)) {
+            // Shown, not obeyed: "\u202e" in place of a right-to-left override.
+            const auto code = static_cast<unsigned>((static_cast<unsigned char>(text[i]) & 0x0F) << 12 |
+                                                    (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
+                                                    (static_cast<unsigned char>(text[i + 2]) & 0x3F));
+            out += escapedCodePoint(code);
+            i += length;
         } else {
             out.append(text.substr(i, length));
             i += length;

@@ -19,12 +19,14 @@ namespace frametick::app {
 // firmware_version, owner_name, artist_name, copyright, date_taken (or null),
 // shutter_count (or null), mechanical_shutter_count (or null), rated_shutter_life (or
 // null), wear_percent (or null), count_source (or null), count_taken (the date taken
-// when there is a count, else null), note (null when a count was read), source
-// ("photo"): the form every reading shares (docs/reading.schema.json).
-// Further members may be appended by the caller.
+// when there is a count, else null), note (null when a count was read and nothing was
+// left out), source ("photo"): the form every reading shares (docs/reading.schema.json).
+// After `file`, `file_hex` (the name's bytes as lower-case hex) where the name is not
+// UTF-8. Further members may be appended by the caller.
 nlohmann::ordered_json photoJson(const photo::PhotoReading& reading);
 
-// One line of JSON; bytes that are not UTF-8 are replaced, so the line always parses.
+// One line of JSON; bytes that are not UTF-8 are replaced, so the line always parses;
+// DEL and the C1 controls are escaped like the other controls.
 std::string jsonLine(const nlohmann::ordered_json& object);
 
 // The body as a person names it: the model, with the maker's name in front when the
@@ -44,7 +46,8 @@ wear::Wear photoWear(const photo::PhotoReading& reading);
 std::string plainPhotoReport(const photo::PhotoReading& reading);
 
 // Text from a file made safe for a terminal: control characters and bytes that are
-// not UTF-8 become U+FFFD, so a photo's texts cannot move the cursor or recolour it.
+// not UTF-8 become U+FFFD, so a photo's texts cannot move the cursor or recolour it;
+// bidirectional controls are shown escaped ("\u202e"), so a name cannot read as another.
 std::string printable(std::string_view text);
 
 // Photos grouped by body (product name and serial number), in the order bodies first

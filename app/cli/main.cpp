@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string error;
+        if (options.photo.endOfOptions) {
+            app::takePhotoArgument(arg, options.photo);  // after "--", every argument is a path
+            continue;
+        }
 #ifdef FRAMETICK_HAVE_HISTORY
         if (const int taken = app::takeHistoryOption(argc, argv, i, options.history, error)) {
             if (!error.empty()) return usageError(error);

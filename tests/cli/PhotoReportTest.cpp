@@ -85,6 +85,40 @@ TEST(PhotoJson, IsOneLineThatParsesEvenWhenTextsAreNotUtf8) {
     EXPECT_EQ(j["file"], "odd\xEF\xBF\xBDname.jpg");
 }
 
+// A name that is not UTF-8 keeps its bytes, so it can be opened again from the JSON;
+// a name that is UTF-8 has no second form.
+TEST(PhotoJson, ANameThatIsNotUtf8KeepsEveryByteInFileHex) {
+    PhotoReading r = notAPhoto();
+    r.file = "dir/Ren\xE9\x01.jpg";
+    const auto j = nlohmann::ordered_json::parse(jsonLine(photoJson(r)));
+    EXPECT_EQ(j["file"], "dir/Ren\xEF\xBF\xBD\x01.jpg");
+    EXPECT_EQ(j["file_hex"], "6469722f52656ee9012e6a7067");
+    std::vector<std::string> keys = keysOf(j);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[1], "file_hex");
+    keys.erase(keys.begin() + 1);
+    EXPECT_EQ(keys, kMembers);
+
+    r.file = "Ren\xC3\xA9.jpg";
+    EXPECT_FALSE(nlohmann::json::parse(jsonLine(photoJson(r))).contains("file_hex"));
+}
+
+// DEL and the C1 controls reach a terminal raw unless escaped; the line still parses
+// to the same text.
+TEST(PhotoJson, DeleteAndC1ControlsAreEscaped) {
+    PhotoReading r = notAPhoto();
+    r.file = "a\x7F" "b\xC2\x80" "c\xC2\x9B" "31m\xC2\xA0" "d";
+    const std::string line = jsonLine(photoJson(r));
+    EXPECT_NE(line.find(R"("a\u007fb\u0080c\u009b31m)" "\xC2\xA0" "d\""), std::string::npos) << line;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        EXPECT_NE(static_cast<unsigned char>(line[i]), 0x7F);
+        if (static_cast<unsigned char>(line[i]) == 0xC2) {
+            EXPECT_GE(static_cast<unsigned char>(line[i + 1]), 0xA0);
+        }
+    }
+    EXPECT_EQ(nlohmann::json::parse(line)["file"], r.file);
+}
+
 struct NameCase {
     const char* make;
     const char* model;
@@ -135,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintableCase{"Overlong", "\xC0\xAF", kR + kR},
                     PrintableCase{"Surrogate", "\xED\xA0\x80", kR + kR + kR},
                     PrintableCase{"CutShort", "ab\xE6\xBC", "ab" + kR + kR},
-                    PrintableCase{"PastUnicode", "\xF4\x90\x80\x80", kR + kR + kR + kR}),
+                    PrintableCase{"PastUnicode", "\xF4\x90\x80\x80", kR + kR + kR + kR},
+                    PrintableCase{"RightToLeftOverride", "photo\xE2\x80\xAEgpj.exe", "photo\\u202egpj.exe"},
+                    PrintableCase{"EmbeddingAndPop", "\xE2\x80\xAA" "a\xE2\x80\xAC", "\\u202aa\\u202c"},
+                    PrintableCase{"Isolates", "\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"},
+                    PrintableCase{"DashAndWordJoinerStay", "a\xE2\x80\x94" "b\xE2\x81\xA0", "a\xE2\x80\x94" "b\xE2\x81\xA0"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -1,0 +1,152 @@
+#include "photo/PhotoFileIo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "photo/ReadLimits.h"
+#include "photo/TiffGuard.h"
+
+namespace frametick::photo {
+
+PhotoFileIo::PhotoFileIo(std::unique_ptr<FileSource> source, std::string path)
+    : source_(std::move(source)), path_(std::move(path)), size_(source_->size()) {}
+
+int PhotoFileIo::open() {
+    position_ = 0;
+    eof_ = false;
+    open_ = true;
+    return 0;
+}
+
+int PhotoFileIo::close() {
+    munmap();
+    open_ = false;
+    return 0;
+}
+
+std::size_t PhotoFileIo::readHere(std::uint8_t* buffer, std::size_t count) {
+    if (position_ >= size_) {
+        eof_ = true;
+        return 0;
+    }
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - position_));
+    std::size_t got = 0;
+    if (wanted <= kSmallRead) {
+        // Small reads (and getb's single bytes) come from a window read ahead, not a
+        // call into the system each.
+        if (position_ < windowStart_ || position_ + wanted > windowStart_ + window_.size()) {
+            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, size_ - position_)));
+            windowStart_ = position_;
+            if (source_->readAt(position_, window_.data(), window_.size()) < window_.size()) {
+                window_.clear();
+                throw FileChanged();
+            }
+        }
+        std::memcpy(buffer, window_.data() + (position_ - windowStart_), wanted);
+        got = wanted;
+    } else {
+        got = source_->readAt(position_, buffer, wanted);
+    }
+    if (got < wanted) throw FileChanged();  // the file is shorter than when it was opened
+    position_ += got;
+    if (got < count) eof_ = true;
+    return got;
+}
+
+Exiv2::DataBuf PhotoFileIo::read(long count) {
+    if (count <= 0) return Exiv2::DataBuf();
+    // Never more than the file holds, and never past the budget.
+    const std::uint64_t left = position_ < size_ ? size_ - position_ : 0;
+    const auto wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), left);
+    if (bytesRead_ + wanted > kMaxReadBytes)
+        throw ReadLimitExceeded("The photo's metadata asks for more than " + megabytes(kMaxReadBytes) +
+                                " to be read, so it was not read further.");
+    Exiv2::DataBuf buffer(static_cast<long>(wanted));
+    const std::size_t got = readHere(buffer.pData_, static_cast<std::size_t>(wanted));
+    bytesRead_ += got;
+    if (wanted < static_cast<std::uint64_t>(count)) eof_ = true;
+    buffer.size_ = static_cast<long>(got);
+    keepCuts(guardExifBlock({buffer.pData_, got}));
+    return buffer;
+}
+
+long PhotoFileIo::read(Exiv2::byte* buffer, long count) {
+    if (count <= 0) return 0;
+    bytesRead_ += static_cast<std::uint64_t>(count);
+    if (bytesRead_ > kMaxReadBytes)
+        throw ReadLimitExceeded("The photo's metadata asks for more than " + megabytes(kMaxReadBytes) +
+                                " to be read, so it was not read further.");
+    const std::size_t got = readHere(buffer, static_cast<std::size_t>(count));
+    keepCuts(guardExifBlock({buffer, got}));
+    return static_cast<long>(got);
+}
+
+void PhotoFileIo::keepCuts(std::vector<std::string> cuts) {
+    // A block read twice is guarded twice: its sentence is said once.
+    for (auto& cut : cuts)
+        if (std::find(cuts_.begin(), cuts_.end(), cut) == cuts_.end()) cuts_.push_back(std::move(cut));
+}
+
+int PhotoFileIo::getb() {
+    // One byte at a time is how libexiv2 looks for a marker: a file of empty space
+    // would be looked through to its end.
+    if (++bytesScanned_ > kMaxScannedBytes)
+        throw ReadLimitExceeded("The file holds more than " + megabytes(kMaxScannedBytes) +
+                                " without a metadata marker, so it was not read further.");
+    std::uint8_t byte = 0;
+    return readHere(&byte, 1) == 1 ? byte : EOF;
+}
+
+void PhotoFileIo::transfer(Exiv2::BasicIo&) { throw Exiv2::Error(Exiv2::kerFunctionNotSupported, "transfer"); }
+
+#if defined(_MSC_VER)
+int PhotoFileIo::seek(int64_t offset, Position pos) {
+#else
+int PhotoFileIo::seek(long offset, Position pos) {
+#endif
+    std::int64_t base = 0;
+    if (pos == cur) base = static_cast<std::int64_t>(position_);
+    if (pos == end) base = static_cast<std::int64_t>(size_);
+    const std::int64_t target = base + static_cast<std::int64_t>(offset);
+    if (target < 0) return 1;
+    // As libexiv2's own file reader: a seek past the end succeeds, the next read is short.
+    position_ = static_cast<std::uint64_t>(target);
+    eof_ = false;
+    return 0;
+}
+
+Exiv2::byte* PhotoFileIo::mmap(bool writeable) {
+    if (writeable) throw Exiv2::Error(Exiv2::kerFunctionNotSupported, "mmap for writing");
+    if (!whole_.empty() || size_ == 0) return whole_.data();
+    if (size_ > kMaxWholeFileBytes)
+        throw ReadLimitExceeded("The file is larger than " + megabytes(kMaxWholeFileBytes) +
+                                ", the most Frametick reads of a raw or TIFF file.");
+    whole_.resize(static_cast<std::size_t>(size_));
+    if (source_->readAt(0, whole_.data(), whole_.size()) < whole_.size()) throw FileChanged();
+    keepCuts(guardTiff(whole_));
+    return whole_.data();
+}
+
+int PhotoFileIo::munmap() {
+    std::vector<std::uint8_t>().swap(whole_);
+    return 0;
+}
+
+long PhotoFileIo::tell() const {
+    return position_ > static_cast<std::uint64_t>(std::numeric_limits<long>::max())
+               ? std::numeric_limits<long>::max()
+               : static_cast<long>(position_);
+}
+
+std::size_t PhotoFileIo::size() const {
+    return size_ > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
+                                                           : static_cast<std::size_t>(size_);
+}
+
+#ifdef EXV_UNICODE_PATH
+std::wstring PhotoFileIo::wpath() const { return std::wstring(path_.begin(), path_.end()); }
+#endif
+
+}  // namespace frametick::photo

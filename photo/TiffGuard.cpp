@@ -1,0 +1,194 @@
+#include "photo/TiffGuard.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "photo/ReadLimits.h"
+
+namespace frametick::photo {
+namespace {
+
+constexpr std::uint16_t kExifIfdPointer = 0x8769;
+constexpr std::uint16_t kMakerNote = 0x927c;
+constexpr std::uint16_t kDngPrivateData = 0xc634;  // Pentax's maker note in its DNG and PEF files
+// libexiv2 prints the whole Make and Model, whatever their type, to choose the maker
+// note's layout: a Make of millions of numbers costs seconds before we see it.
+constexpr std::array<std::uint16_t, 2> kNamingTexts{0x010f, 0x0110};
+constexpr std::size_t kEntryBytes = 12;
+constexpr std::size_t kCountAt = 4;  // within an entry: tag (2), type (2), count (4), value (4)
+constexpr std::uint16_t kMaxEntries = 1000;
+
+// The maker-note tags libexiv2 0.27 takes apart into values (its binary arrays, of
+// every maker). A long entry of bytes under another tag (a preview image, a maker's
+// private block) stays one value in memory, so its length is no threat.
+constexpr std::array<std::uint16_t, 26> kTakenApart{
+    0x0001, 0x0003, 0x0004, 0x0005, 0x000f, 0x0012, 0x001f, 0x0021, 0x0023, 0x0024, 0x0025, 0x0035, 0x0088,
+    0x0091, 0x0093, 0x0097, 0x0098, 0x00a0, 0x00a8, 0x00b0, 0x00b7, 0x00b8, 0x00b9, 0x0114, 0x2010, 0x9402};
+
+bool costly(std::uint16_t tag, std::uint8_t bytesPerValue) {
+    // Wider values are held in an array per entry, or one record each: limited either way.
+    return bytesPerValue > 1 || std::find(kTakenApart.begin(), kTakenApart.end(), tag) != kTakenApart.end();
+}  // more is not a directory, or not in this byte order
+
+// TIFF types 1..13 and BigTIFF's 16..18: bytes per value; 0 for a type not defined.
+constexpr std::array<std::uint8_t, 19> kTypeBytes{0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+
+struct Reader {
+    std::span<std::uint8_t> bytes;
+    bool little;
+
+    bool has(std::size_t at, std::size_t n) const { return at <= bytes.size() && n <= bytes.size() - at; }
+    std::uint16_t u16(std::size_t at) const {
+        return little ? static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)
+                      : static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    }
+    std::uint32_t u32(std::size_t at) const {
+        return little ? static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16
+                      : static_cast<std::uint32_t>(u16(at)) << 16 | static_cast<std::uint32_t>(u16(at + 2));
+    }
+    bool directoryAt(std::size_t at) const {
+        if (!has(at, 2)) return false;
+        const std::uint16_t n = u16(at);
+        return n > 0 && n <= kMaxEntries && has(at + 2, std::size_t{n} * kEntryBytes);
+    }
+};
+
+std::optional<bool> byteOrder(const std::uint8_t* two) {
+    if (two[0] == 'I' && two[1] == 'I') return true;
+    if (two[0] == 'M' && two[1] == 'M') return false;
+    return std::nullopt;
+}
+
+std::string hexTag(std::uint16_t tag) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(tag >> shift) & 0xf];
+    return text;
+}
+
+// Where a maker note's directory starts, after the header its maker puts in front.
+struct MakerHeader {
+    std::string_view prefix;
+    std::size_t directoryAt;
+    std::optional<std::size_t> orderAt;  // where the header names its byte order
+};
+constexpr std::array<MakerHeader, 11> kMakerHeaders{{
+    {std::string_view("AOC\0", 4), 6, 4},
+    {std::string_view("PENTAX \0", 8), 10, 8},
+    {std::string_view("SONY DSC \0\0\0", 12), 12, std::nullopt},
+    {std::string_view("SONY CAM \0\0\0", 12), 12, std::nullopt},
+    {std::string_view("SONY MOBILE\0", 12), 20, std::nullopt},
+    {std::string_view("OLYMPUS\0", 8), 12, 8},
+    {std::string_view("OM SYSTEM\0", 10), 16, 12},
+    {std::string_view("OLYMP\0", 6), 8, std::nullopt},
+    {std::string_view("Panasonic\0\0\0", 12), 12, std::nullopt},
+    {std::string_view("LEICA\0", 6), 8, std::nullopt},
+    {std::string_view("Apple iOS\0", 10), 14, 12},
+}};
+constexpr std::string_view kNikonPrefix{"Nikon\0\x02", 7};
+constexpr std::size_t kNikonTiffAt = 10;
+constexpr std::string_view kFujiPrefix{"FUJIFILM", 8};
+
+bool startsWith(std::span<std::uint8_t> bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool parentLittle, std::vector<std::string>& cuts) {
+    std::size_t directory = 0;
+    std::optional<bool> order;
+    if (startsWith(note, kNikonPrefix)) {
+        if (note.size() < kNikonTiffAt + 8) return;
+        order = byteOrder(&note[kNikonTiffAt]);
+        if (!order) return;
+        directory = kNikonTiffAt + Reader{note, *order}.u32(kNikonTiffAt + 4);
+    } else if (startsWith(note, kFujiPrefix)) {
+        if (note.size() < 12) return;
+        order = true;
+        directory = Reader{note, true}.u32(8);
+    } else {
+        for (const auto& header : kMakerHeaders) {
+            if (!startsWith(note, header.prefix)) continue;
+            directory = header.directoryAt;
+            if (header.orderAt && note.size() >= *header.orderAt + 2) order = byteOrder(&note[*header.orderAt]);
+            break;
+        }
+    }
+    Reader reader{note, order.value_or(parentLittle)};
+    if (!reader.directoryAt(directory)) {
+        reader.little = !reader.little;  // some bodies write the note in the other order
+        if (!reader.directoryAt(directory)) return;
+    }
+    const std::uint16_t entries = reader.u16(directory);
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = directory + 2 + i * kEntryBytes;
+        const std::uint16_t type = reader.u16(at + 2);
+        if (type >= kTypeBytes.size() || kTypeBytes[type] == 0) continue;  // libexiv2 passes it by
+        const std::uint32_t count = reader.u32(at + kCountAt);
+        if (!costly(reader.u16(at), kTypeBytes[type])) continue;
+        // Values that cannot lie inside the TIFF structure are passed by by libexiv2.
+        if (std::uint64_t{count} * kTypeBytes[type] > tiffSize) continue;
+        if (count < kMaxMakerNoteValues && total + count <= kMaxMakerNoteTotalValues) {
+            total += count;
+            continue;
+        }
+        std::memset(&note[at + kCountAt], 0, 4);
+        cuts.push_back("The maker note's entry " + hexTag(reader.u16(at)) + " holds " + std::to_string(count) +
+                       " values, far more than a camera writes, so it was left out.");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
+    std::vector<std::string> cuts;
+    if (tiff.size() < 8) return cuts;
+    const std::optional<bool> order = byteOrder(tiff.data());
+    if (!order) return cuts;
+    const Reader reader{tiff, *order};
+    // The first directory, and the EXIF directory it points to: where libexiv2 looks
+    // for a maker note.
+    std::array<std::size_t, 2> directories{reader.u32(4), 0};
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+        const std::size_t at = directories[d];
+        if (at == 0 || !reader.directoryAt(at)) continue;
+        const std::uint16_t entries = reader.u16(at);
+        for (std::size_t i = 0; i < entries; ++i) {
+            const std::size_t entry = at + 2 + i * kEntryBytes;
+            const std::uint16_t tag = reader.u16(entry);
+            const std::uint32_t count = reader.u32(entry + kCountAt);
+            const std::uint32_t value = reader.u32(entry + 8);
+            if (d == 0 && tag == kExifIfdPointer) directories[1] = value;
+            // Kept one value longer than a text may be, so the reader still cuts the
+            // text and says so.
+            if (d == 0 && count > kMaxTextBytes + 1 &&
+                std::find(kNamingTexts.begin(), kNamingTexts.end(), tag) != kNamingTexts.end()) {
+                const std::uint32_t kept = static_cast<std::uint32_t>(kMaxTextBytes + 1);
+                for (std::size_t b = 0; b < 4; ++b)
+                    tiff[entry + kCountAt + b] =
+                        static_cast<std::uint8_t>(*order ? kept >> (8 * b) : kept >> (8 * (3 - b)));
+            }
+            const bool note = (d == 1 && tag == kMakerNote) || (d == 0 && tag == kDngPrivateData);
+            if (note && count > 4 && reader.has(value, count))
+                guardMakerNote(tiff.subspan(value, count), tiff.size(), *order, cuts);
+        }
+    }
+    return cuts;
+}
+
+std::vector<std::string> guardExifBlock(std::span<std::uint8_t> block) {
+    // The TIFF header starts the block, or follows "Exif\0\0" (JPEG, PNG, WebP), or
+    // a 4-byte offset and "Exif\0\0" (HEIF): libexiv2 takes the first header it meets.
+    constexpr std::size_t kLookAhead = 12;
+    for (std::size_t at = 0; at <= kLookAhead && at + 8 <= block.size(); ++at) {
+        const bool intel = std::memcmp(&block[at], "II*\0", 4) == 0;
+        const bool motorola = std::memcmp(&block[at], "MM\0*", 4) == 0;
+        if (intel || motorola) return guardTiff(block.subspan(at));
+    }
+    return {};
+}
+
+}  // namespace frametick::photo
