@@ -18,6 +18,7 @@
 
 #include "camera/gphoto2/Gphoto2Result.h"
 #include "camera/gphoto2/Gphoto2Sdk.h"
+#include "camera/gphoto2/MakerCounters.h"
 #include "camera/gphoto2/OpenFailureNotes.h"
 #include "camera/gphoto2/PrivateDriverDir.h"
 #include "camera/gphoto2/PtpIpAddress.h"
@@ -296,6 +297,42 @@ TEST(NumericPtpIpPort, NumericAddressesStayNamesAreLookedUp) {
     EXPECT_EQ(numericPtpIpPort("ptpip:localhost:5000", error), "ptpip:127.0.0.1:5000");
     EXPECT_EQ(numericPtpIpPort("ptpip:localhost", error), "ptpip:127.0.0.1");
     EXPECT_EQ(error, "");
+}
+
+}  // namespace
+}  // namespace frametick::gphoto2
+
+namespace frametick::gphoto2 {
+namespace {
+
+// Which counter a maker's body is read by, and how its value holds the count.
+TEST(MakerCounters, EachMakerItsOwnCounterAndNoneForMakersWithout) {
+    EXPECT_EQ(makerOf("Canon Inc.")->counter, &kCanonCounter);
+    EXPECT_EQ(makerOf("FUJIFILM")->counter, &kFujifilmCounter);
+    EXPECT_EQ(makerOf("OLYMPUS")->counter, &kOlympusCounter);
+    EXPECT_EQ(makerOf("OMSYSTEM")->counter, &kOmSystemCounter);
+    EXPECT_EQ(makerOf("  OM Digital Solutions")->counter, &kOmSystemCounter);
+    // 0xD310 and 0xD059 mean other things to these makers: never read as counts.
+    EXPECT_EQ(makerOf("Nikon Corporation")->counter, nullptr);
+    EXPECT_EQ(makerOf("Sony Corporation")->counter, nullptr);
+    EXPECT_EQ(makerOf("Hasselblad"), nullptr);
+    EXPECT_EQ(makerOf(""), nullptr);
+}
+
+TEST(MakerCounters, FujifilmCountsInTheHighHalfOrAsTheyAre) {
+    struct Case {
+        std::uint64_t value;
+        std::optional<std::uint32_t> count;
+    };
+    for (const auto& c : {Case{886767616, 13531},   // X-T3
+                          Case{1056899072, 16127},  // X-T4
+                          Case{166002688, 2533},    // GFX100S
+                          Case{1363, 1363},         // GFX100 II, unshifted
+                          Case{70001, 70001},       // unshifted past 16 bits: the low half is not zero
+                          Case{0, 0},
+                          Case{1ull << 32, std::nullopt}})
+        EXPECT_EQ(countFromCounter(c.value, CounterForm::FujifilmHighHalf), c.count) << c.value;
+    EXPECT_EQ(countFromCounter(886767616, CounterForm::Plain), 886767616u);
 }
 
 }  // namespace
