@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "PrivateFile.h"
@@ -23,10 +24,13 @@ constexpr int kMaxAsideAttempts = 100;
 enum class Verdict { Ours, Empty, Foreign };
 
 Verdict verdictOf(sql::Database& db) {
-    auto id = db.prepare("PRAGMA application_id");
-    const std::int64_t applicationId = id.step() ? id.integer(0) : 0;
-    auto tables = db.prepare("SELECT count(*) FROM sqlite_master");
-    const std::int64_t objects = tables.step() ? tables.integer(0) : 0;
+    // One statement, so both values come from one state of the file: another process
+    // may be setting a new file up meanwhile.
+    auto state = db.prepare("SELECT (SELECT application_id FROM pragma_application_id),"
+                            " (SELECT count(*) FROM sqlite_master)");
+    const bool read = state.step();
+    const std::int64_t applicationId = read ? state.integer(0) : 0;
+    const std::int64_t objects = read ? state.integer(1) : 0;
     if (applicationId == kApplicationId) return Verdict::Ours;
     if (applicationId == 0 && objects == 0) return Verdict::Empty;
     return Verdict::Foreign;
@@ -91,6 +95,7 @@ void prepareForWriting(sql::Database& db) {
 struct Attempt {
     std::optional<sql::Database> db;
     bool damaged = false;
+    bool passing = false;  // worth another try in a moment
     std::string error;
 };
 
@@ -107,6 +112,7 @@ Attempt tryOpen(const std::filesystem::path& path) {
         attempt.db.emplace(std::move(db));
     } catch (const sql::Error& e) {
         attempt.damaged = sql::isDamage(e.code());
+        attempt.passing = sql::isPassing(e.code());
         attempt.error = e.what();
     } catch (const NewerSchema& newer) {
         attempt.error = "it was written by a newer Frametick (layout " + std::to_string(newer.version) +
@@ -143,6 +149,14 @@ Opened HistoryStore::open(const std::filesystem::path& path) {
         return opened;
     }
     Attempt attempt = tryOpen(path);
+    // Two programs starting on a new file at once: the second waits for the first to
+    // have set it up, as long as a busy write would wait.
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    for (auto waited = std::chrono::milliseconds(0);
+         attempt.passing && waited < std::chrono::milliseconds(kBusyTimeoutMs); waited += kPause) {
+        std::this_thread::sleep_for(kPause);
+        attempt = tryOpen(path);
+    }
     if (attempt.damaged) {
         std::string error;
         const auto aside = moveAside(path, error);

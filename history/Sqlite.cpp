@@ -23,6 +23,11 @@ bool isRefusedWrite(int code) {
            code == SQLITE_PERM;
 }
 
+bool isPassing(int code) {
+    code &= 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR;
+}
+
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 Database::Database(const std::string& path) {

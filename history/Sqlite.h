@@ -29,6 +29,10 @@ private:
 bool isDamage(int code);
 // True for the codes that say the disk or the folder refused a write.
 bool isRefusedWrite(int code);
+// True for the codes another process's work on the same file can give for a moment:
+// while a new file's first writer sets it up, a second one may meet it locked or
+// half made (a lock or a read of its first page fails).
+bool isPassing(int code);
 
 class Statement;
 
