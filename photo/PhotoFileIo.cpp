@@ -74,7 +74,8 @@ Exiv2::DataBuf PhotoFileIo::read(long count) {
 
 long PhotoFileIo::read(Exiv2::byte* buffer, long count) {
     if (count <= 0) return 0;
-    bytesRead_ += static_cast<std::uint64_t>(count);
+    const std::uint64_t left = position_ < size_ ? size_ - position_ : 0;
+    bytesRead_ += std::min<std::uint64_t>(static_cast<std::uint64_t>(count), left);  // what the file can give
     if (bytesRead_ > kMaxReadBytes)
         throw ReadLimitExceeded("The photo's metadata asks for more than " + megabytes(kMaxReadBytes) +
                                 " to be read, so it was not read further.");

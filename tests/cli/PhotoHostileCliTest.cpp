@@ -114,7 +114,14 @@ TEST(PhotoRuns, TheSameFolderGivesTheSameOutputOnEveryRun) {
     ASSERT_TRUE(fs::exists(kPhotoFixtures)) << "run scripts/fetch-photo-fixtures.sh";
     const auto first = runCli({"--photo", kPhotoFixtures.string(), "--json"});
     ASSERT_FALSE(first.out.empty());
-    ASSERT_NE(first.out.find("\"artist_name\""), std::string::npos);
+    // An XMP sidecar's texts are among them: the ones a race between readers lost.
+    bool sidecarRead = false;
+    for (const auto& line : lines(first.out)) {
+        const auto object = nlohmann::json::parse(line);
+        if (object["file"] == (kPhotoFixtures / "StaffPhotographer-Example.xmp").string())
+            sidecarRead = object["artist_name"] == "John Doe" && object["date_taken"] == "2003-04-03T00:00:00";
+    }
+    EXPECT_TRUE(sidecarRead);
     for (int run = 1; run < 5; ++run) {
         const auto again = runCli({"--photo", kPhotoFixtures.string(), "--json"});
         ASSERT_EQ(again.out, first.out) << "run " << run;
