@@ -214,10 +214,15 @@ int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& optio
     return writeReports(options.reportFile, bodies, pool, err) ? status : kNothing;
 }
 
-int finishCameraReading(const ui::RecordingView& view, const BackendChoice& backend, const HistoryOptions& options,
-                        int status, std::ostream& err) {
+int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const BackendChoice& backend,
+                        const HistoryOptions& options, int status, std::ostream& err) {
     const std::string origin = backend.virtualCamera ? std::string("virtual camera") : backend.port.empty() ? std::string("usb") : backend.port;
-    const auto reading = cameraHistoryReading(view, origin, history::nowIsoTime());
+    auto reading = cameraHistoryReading(view, origin, history::nowIsoTime());
+    if (reading) {
+        if (!count.taken.empty()) reading->recordedAt = count.taken;
+        reading->countSource = count.source;
+        if (count.mechanicalCount) reading->mechanicalShutterCount = count.mechanicalCount;
+    }
     if (!reading) {
         if (!options.reportFile.empty()) err << say("no report: the reading has no shutter count");
         return status;

@@ -10,6 +10,7 @@
 #include "HistoryRecording.h"
 #include "PhotoCommand.h"
 #include "app/BackendChoice.h"
+#include "camera/CountOrigin.h"
 
 namespace frametick::app {
 
@@ -40,7 +41,9 @@ std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runRe
 // (`origin`: its port, or "usb") and reported. Each returns the command's exit status.
 int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& options, bool json, std::ostream& out,
                          std::ostream& err);
-int finishCameraReading(const ui::RecordingView& view, const BackendChoice& backend, const HistoryOptions& options,
-                        int status, std::ostream& err);
+// `count` says where the count came from: a count from a photo on the camera's card
+// is recorded as of the photo's date.
+int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const BackendChoice& backend,
+                        const HistoryOptions& options, int status, std::ostream& err);
 
 }  // namespace frametick::app

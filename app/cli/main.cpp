@@ -155,10 +155,11 @@ int main(int argc, char** argv) {
     }
 
     for (const auto& note : backend->notes()) std::cerr << kProgram << ": " << note << '\n';
-    std::cout << (options.json ? app::jsonReport(view, backend->countOrigin()) : app::plainReport(view, backend->countOrigin())) << std::flush;
+    const CountOrigin count = backend->countOrigin();
+    std::cout << (options.json ? app::jsonReport(view, count) : app::plainReport(view, count)) << std::flush;
     const int status = wroteShutterCount(view) ? kCountRead : kNoCount;
 #ifdef FRAMETICK_HAVE_HISTORY
-    return app::finishCameraReading(view, options.backend, options.history, status, std::cerr);
+    return app::finishCameraReading(view, count, options.backend, options.history, status, std::cerr);
 #else
     return status;
 #endif
