@@ -15,7 +15,8 @@ public:
     std::uint64_t size() const override { return size_; }
     std::size_t readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
         if (offset >= size_) return 0;
-        const std::size_t n = std::min<std::uint64_t>(count, size_ - offset);
+        // offset < size_, which is a size_t, so what is left fits a size_t.
+        const std::size_t n = std::min(count, static_cast<std::size_t>(size_ - offset));
         std::memcpy(buffer, data_ + offset, n);
         return n;
     }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <limits>
 #include <new>
 #include <optional>
@@ -29,6 +30,8 @@ namespace {
 // at once needs the lock it is given at its start (without one, a photo's XMP was
 // now and then read as empty while others were read beside it).
 std::mutex xmpMutex;
+// Photos read their metadata side by side; an XMP sidecar reads its own alone.
+std::shared_mutex metadataReading;
 void lockXmp(void* mutex, bool lock) {
     if (lock)
         static_cast<std::mutex*>(mutex)->lock();
@@ -172,7 +175,17 @@ void readImage(Exiv2::Image& image, PhotoReading& reading) {
     Exiv2::ExifData fromBoxes;
     const Exiv2::ExifData* read = &image.exifData();
     try {
-        image.readMetadata();
+        // An XMP sidecar is read alone: while other threads' photos register the XMP
+        // namespaces they meet, a sidecar's packet was now and then read as empty,
+        // although the toolkit was started with its lock. Sidecars are few, so the
+        // other photos still read side by side.
+        if (image.imageType() == Exiv2::ImageType::xmp) {
+            const std::unique_lock alone(metadataReading);
+            image.readMetadata();
+        } else {
+            const std::shared_lock together(metadataReading);
+            image.readMetadata();
+        }
     } catch (const Exiv2::AnyError& error) {
         // libexiv2 refuses a whole CR3 for a fault anywhere in its boxes; where
         // Canon's metadata boxes are sound, they are all a reading needs.

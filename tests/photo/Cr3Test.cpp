@@ -37,9 +37,10 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A box with a 32-bit size (or `sizeField` written in its place).
 Bytes box(const std::string& type, const Bytes& content, std::optional<std::uint32_t> sizeField = std::nullopt) {
-    Bytes b(8);
+    Bytes b(4);
     putBig(b, 0, sizeField.value_or(static_cast<std::uint32_t>(8 + content.size())), 4);
-    std::copy(type.begin(), type.end(), b.begin() + 4);
+    b.resize(4 + type.size());
+    for (std::size_t i = 0; i < type.size(); ++i) b[4 + i] = static_cast<std::uint8_t>(type[i]);
     b.insert(b.end(), content.begin(), content.end());
     return b;
 }
