@@ -49,7 +49,7 @@ Bytes box(const std::string& type, const Bytes& content, std::optional<std::uint
 Bytes largeBox(const std::string& type, const Bytes& content) {
     Bytes b(16);
     putBig(b, 0, 1, 4);
-    std::copy(type.begin(), type.end(), b.begin() + 4);
+    for (std::size_t i = 0; i < type.size() && 4 + i < b.size(); ++i) b[4 + i] = static_cast<std::uint8_t>(type[i]);
     putBig(b, 8, 16 + content.size(), 8);
     b.insert(b.end(), content.begin(), content.end());
     return b;
