@@ -76,7 +76,8 @@ if [ -n "$deb" ]; then
     if [ "$status" -eq 0 ] && [ "$out" = "$want" ] && python3 -c '
 import json, sys
 reading = json.loads(sys.argv[1])
-sys.exit(0 if reading["shutter_count"].isdigit() and reading["status"] == "Shutter Count Done!" else 1)' "$out"; then
+count = reading["shutter_count"]
+sys.exit(0 if type(count) is int and count >= 0 and reading["status"] == "Shutter Count Done!" else 1)' "$out"; then
       pass "/usr/bin/frametick-cli --virtual-camera --json reads the count"
     else
       fail "/usr/bin/frametick-cli --virtual-camera --json: exit $status, $out"
