@@ -10,6 +10,14 @@
 namespace frametick::ptpip::testing {
 namespace {
 
+// A test's name from its body file: "om-system-om-1.json" gives "om_system_om_1".
+std::string caseName(std::string body) {
+    body = body.substr(0, body.rfind('.'));
+    for (auto& ch : body)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return body;
+}
+
 struct CounterCase {
     const char* body;
     const char* make;
@@ -53,13 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"om-system-om-1.json", "OMSYSTEM", "OM-1", 4017, "OM System 0xD059 ShutterCount", std::nullopt},
         CounterCase{"olympus-e-m1-mark-iii.json", "OLYMPUS", "E-M1MarkIII", 16671, "Olympus 0xD059 ShutterCount",
                     std::nullopt}),
-    [](const auto& param) {
-        std::string name = param.param.body;
-        name = name.substr(0, name.rfind('.'));
-        for (auto& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    [](const auto& param) { return caseName(param.param.body); });
 
 }  // namespace
 }  // namespace frametick::ptpip::testing
@@ -153,13 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{"nikon-d5300-size-lies-larger.json", 7757, "DSC_7757.JPG", "2015-02-13T13:51:35", nullptr,
                  256 * kKiB},
         CardCase{"nikon-d5300-not-a-photo.json", std::nullopt, nullptr, nullptr, "not a photo", 256 * kKiB}),
-    [](const auto& param) {
-        std::string name = param.param.body;
-        name = name.substr(0, name.rfind('.'));
-        for (auto& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    [](const auto& param) { return caseName(param.param.body); });
 
 }  // namespace
 }  // namespace frametick::ptpip::testing
