@@ -10,6 +10,7 @@
 
 #include "PrivateFile.h"
 #include "Schema.h"
+#include "Utf8Path.h"
 
 namespace frametick::history {
 namespace {
@@ -79,7 +80,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
 }
 
 sql::Database connect(const std::filesystem::path& path) {
-    sql::Database db(path.string());
+    sql::Database db(utf8Name(path));
     db.setBusyTimeout(kBusyTimeoutMs);
     return db;
 }
@@ -126,7 +127,7 @@ std::string notUsable(const std::filesystem::path& path, const std::string& why)
 }
 
 std::string movedAside(const std::filesystem::path& path, const std::filesystem::path& aside) {
-    return historyName(path) + " was damaged or not Frametick's: it was moved aside to \"" + aside.string() +
+    return historyName(path) + " was damaged or not Frametick's: it was moved aside to \"" + utf8Name(aside) +
            "\", and a new history begun.";
 }
 
@@ -134,7 +135,7 @@ std::string movedAside(const std::filesystem::path& path, const std::filesystem:
 
 std::string_view sourceName(Source source) { return source == Source::Camera ? "camera" : "photo"; }
 
-std::string historyName(const std::filesystem::path& path) { return "The history file \"" + path.string() + "\""; }
+std::string historyName(const std::filesystem::path& path) { return "The history file \"" + utf8Name(path) + "\""; }
 
 Opened HistoryStore::open(const std::filesystem::path& path) {
     Opened opened;

@@ -1,14 +1,8 @@
 #include "Location.h"
 
-#include <cstdlib>
+#include "Utf8Path.h"
 
 namespace frametick::history {
-
-std::optional<std::string> ProcessEnvironment::get(std::string_view name) const {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
 
 std::optional<std::string> FixedEnvironment::get(std::string_view name) const {
     const auto found = variables_.find(name);
@@ -25,7 +19,7 @@ Place historyPlace(const Environment& environment, bool noHistory) {
     }
     if (named && !named->empty()) {
         place.explicitly = true;
-        place.path = *named;
+        place.path = utf8Path(*named);
         return place;
     }
     place.path = defaultHistoryPath(environment);

@@ -22,7 +22,7 @@ public:
     virtual std::optional<std::string> get(std::string_view name) const = 0;
 };
 
-// The process's own environment.
+// The process's own environment, as UTF-8 (linux/ and windows/).
 class ProcessEnvironment final : public Environment {
 public:
     std::optional<std::string> get(std::string_view name) const override;

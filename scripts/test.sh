@@ -44,10 +44,12 @@ skip_i686() {
 }
 
 # Debian's exiv2 source, fetched once: real camera files for the photo tests and the
-# source the Windows builds compile libexiv2 from.
-step "photo fixtures"
+# source the Windows builds compile libexiv2 from; and Debian's SQLite source, which
+# the Windows builds compile for the history.
+step "photo fixtures and the Windows builds' sources"
 bash scripts/fetch-photo-fixtures.sh || { echo "fetching the photo fixtures failed"; failed=$((failed + 1)); }
 bash scripts/fetch-exiftool-fixtures.sh || { echo "fetching ExifTool's sample files failed"; failed=$((failed + 1)); }
+bash scripts/fetch-sqlite-source.sh || { echo "fetching the SQLite source failed"; failed=$((failed + 1)); }
 
 step "native build"
 if cmake --preset native && cmake --build --preset native -j2; then

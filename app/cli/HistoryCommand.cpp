@@ -10,6 +10,7 @@
 #include "PhotoReport.h"
 #include "ReportPage.h"
 #include "history/IsoTime.h"
+#include "history/Utf8Path.h"
 
 namespace frametick::app {
 namespace {
@@ -177,7 +178,7 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     const bool named = !options.body.empty();
     if (json) {
         nlohmann::ordered_json report;
-        report["history"] = store->path().string();
+        report["history"] = history::utf8Name(store->path());
         auto& list = report["bodies"] = nlohmann::ordered_json::array();
         for (const auto& body : bodies) list.push_back(bodyJson(body, named));
         out << jsonLine(report);

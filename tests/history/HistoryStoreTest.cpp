@@ -1,18 +1,13 @@
 // The history file: its layout and migration, one row per body and count, and
-// what happens to a damaged, foreign, newer, read-only or full one.
+// what happens to a damaged, foreign or newer one (read-only and full ones are
+// the platforms' own: linux/).
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <linux/capability.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <fstream>
+#include <iterator>
 
+#include "RawFile.h"
 #include "Readings.h"
 #include "TempFolder.h"
 #include "history/HistoryStore.h"
@@ -21,65 +16,23 @@
 namespace frametick::history {
 namespace {
 
+using test::movedAside;
+using test::RawFile;
 using test::reading;
+using test::writeBytes;
 using test::TempFolder;
 
-// Raw SQL on a file, for setting up fixtures and looking behind the store's back.
-class RawFile {
-public:
-    explicit RawFile(const std::filesystem::path& path) { sqlite3_open(path.c_str(), &db_); }
-    ~RawFile() { sqlite3_close(db_); }
-    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
-    std::string text(const std::string& sql) {
-        sqlite3_stmt* stmt = nullptr;
-        std::string out;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            if (const auto* value = sqlite3_column_text(stmt, 0)) out = reinterpret_cast<const char*>(value);
-        sqlite3_finalize(stmt);
-        return out;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
-void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::filesystem::path> movedAside(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().find(".damaged-") != std::string::npos) found.push_back(entry.path());
-    return found;
-}
-
-TEST(HistorySchema, ANewFileIsLaidOutOwnedAndInWalMode) {
+TEST(HistorySchema, ANewFileIsLaidOutAndInWalMode) {
     TempFolder folder;
     const auto path = folder / "new/deeper/history.sqlite";
     auto opened = HistoryStore::open(path);
     ASSERT_TRUE(opened.store) << (opened.messages.empty() ? "" : opened.messages.front());
     EXPECT_TRUE(opened.messages.empty());
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(path.parent_path().c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
     RawFile raw(path);
     EXPECT_EQ(raw.text("PRAGMA user_version"), std::to_string(kSchemaVersion));
     EXPECT_EQ(raw.text("PRAGMA application_id"), std::to_string(kApplicationId));
     EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
-}
-
-TEST(HistorySchema, AnExistingFileOpenToOthersIsMadeOwnerOnly) {
-    TempFolder folder;
-    const auto path = folder / "history.sqlite";
-    HistoryStore::open(path);
-    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    ASSERT_TRUE(HistoryStore::open(path).store);
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST(HistorySchema, AVersionOneFileIsMigratedAndKeepsItsReadings) {
@@ -224,80 +177,6 @@ TEST(HistoryDamage, ASecondDamagedFileIsMovedAsideBesideTheFirst) {
     writeBytes(path, "second");
     HistoryStore::open(path);
     EXPECT_EQ(movedAside(folder.path()).size(), 2u);
-}
-
-// In a child process: root would write anywhere, so the child gives up the
-// capabilities that let it pass over permissions, as an ordinary user has none.
-void dropPermissionOverride() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    ::syscall(SYS_capset, &header, data);
-}
-
-template <typename Body>
-int inChild(Body body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        dropPermissionOverride();
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
-TEST(HistoryRefused, AReadOnlyFolderGivesAMessage) {
-    TempFolder folder;
-    const auto inside = folder / "locked";
-    std::filesystem::create_directories(inside);
-    ::chmod(inside.c_str(), 0500);
-    const int code = inChild([&] {
-        auto opened = HistoryStore::open(inside / "history.sqlite");
-        if (opened.store) return 1;
-        if (opened.messages.size() != 1) return 2;
-        if (opened.messages[0].find(inside.string()) == std::string::npos) return 3;
-        return 0;
-    });
-    EXPECT_EQ(code, 0);
-}
-
-TEST(HistoryRefused, AHistoryFileMadeReadOnlyGivesAMessageWhenWritten) {
-    TempFolder folder;
-    const auto path = folder / "history.sqlite";
-    HistoryStore::open(path);
-    ::chmod(path.c_str(), 0400);
-    const int code = inChild([&] {
-        auto opened = HistoryStore::open(path);
-        if (opened.store) return opened.store->record(reading("1", 5)).empty() ? 1 : 0;
-        return opened.messages.empty() ? 2 : 0;
-    });
-    EXPECT_EQ(code, 0);
-}
-
-TEST(HistoryRefused, AFullDiskGivesAMessageAndKeepsWhatWasWritten) {
-    TempFolder folder;
-    const auto path = folder / "history.sqlite";
-    HistoryStore::open(path).store->record(reading("1", 1));
-    const int code = inChild([&] {
-        // The disk fills up: no file may grow past 64 KiB.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        auto store = HistoryStore::open(path).store;
-        if (!store) return 1;
-        std::string error;
-        for (int i = 2; i < 100'000 && error.empty(); ++i) {
-            auto r = reading("1", static_cast<std::uint64_t>(i));
-            r.ownerName = std::string(500, 'x');
-            error = store->record(r);
-        }
-        return error.find("not recorded") != std::string::npos ? 0 : 2;
-    });
-    EXPECT_EQ(code, 0);
-    auto store = HistoryStore::open(path).store;
-    ASSERT_TRUE(store);
-    EXPECT_GE(store->readings().size(), 1u);
-    EXPECT_EQ(RawFile(path).text("PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #pragma once
 // A fresh folder per test, removed afterwards (made writable again first).
 
+#ifdef _WIN32
+#include <process.h>
+#define FRAMETICK_TEST_PID _getpid
+#else
 #include <unistd.h>
+#define FRAMETICK_TEST_PID getpid
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -14,7 +20,7 @@ public:
     TempFolder() {
         static std::atomic<int> serial{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("frametick-history-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+                ("frametick-history-test-" + std::to_string(FRAMETICK_TEST_PID()) + "-" + std::to_string(serial++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

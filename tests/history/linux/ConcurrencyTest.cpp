@@ -11,8 +11,8 @@
 #include <set>
 #include <thread>
 
-#include "Readings.h"
-#include "TempFolder.h"
+#include "../Readings.h"
+#include "../TempFolder.h"
 #include "history/HistoryStore.h"
 
 namespace frametick::history {
