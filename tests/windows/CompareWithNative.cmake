@@ -30,7 +30,9 @@ endif()
 
 # Windows looks for the program's DLLs in the current folder too.
 function(run_windows_reader winedebug)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${_camera_env} WINEDEBUG=${winedebug} ${LAUNCHER} ${EXE} --json
+  # The comparison keeps no history: the test library stands for a camera here.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${_camera_env} FRAMETICK_HISTORY=off WINEDEBUG=${winedebug}
+                          ${LAUNCHER} ${EXE} --json
     WORKING_DIRECTORY ${DLL_DIR} TIMEOUT 120
     OUTPUT_FILE ${_stdout} ERROR_FILE ${_stderr} RESULT_VARIABLE status)
   file(READ ${_stdout} out)
