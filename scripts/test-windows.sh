@@ -154,6 +154,9 @@ window_checks() {
 
   step "frametick.exe ($arch)"
   local scenario=tests/scenarios/good.json
+  # The window's history where Windows keeps a user's data, begun afresh.
+  unset FRAMETICK_HISTORY
+  rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Frametick
   export FRAMETICK_LINK_RECORD; FRAMETICK_LINK_RECORD=$(winpath "$run/links.txt")
   export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario")
   "$native_cli" --virtual-camera="$scenario" --json >"$run/expected.json" 2>/dev/null
@@ -177,6 +180,17 @@ window_checks() {
   drive cursor
   drive link "$(winpath "$run/links.txt")"
   drive close
+
+  # With no FRAMETICK_HISTORY the window kept the reading under %LOCALAPPDATA%.
+  local default_history
+  default_history=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/Frametick/history.sqlite 2>/dev/null | head -n 1)
+  if [ -n "$default_history" ] &&
+     FRAMETICK_HISTORY=$default_history "$native_cli" --history 0580123456 --json 2>/dev/null |
+       grep -q '"shutter_count":12345,.*"source":"camera","origin":"usb"'; then
+    pass "$arch: the window kept its camera reading in %LOCALAPPDATA%\\Frametick\\history.sqlite"
+  else
+    fail "$arch: no camera reading in the window's history under %LOCALAPPDATA% (${default_history:-no file})"
+  fi
 
   # A camera without a shutter counter: the other fields still fill, Edit4 stays empty.
   FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/no-shutter-counter.json")
@@ -253,6 +267,9 @@ PY
 
     export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
     "$native_cli" --virtual-camera=tests/scenarios/good.json --json >"$run/expected.json" 2>/dev/null
+    # This window's readings go to a history of their own, checked below.
+    rm -f "$run"/history.sqlite*
+    export FRAMETICK_HISTORY; FRAMETICK_HISTORY=$(winpath "$run/history.sqlite")
     drive start "$(winpath "$run/frametick.exe")"
     drive connect "$(winpath "$run/expected.json")"
     drive tooltip "from the camera over USB"
@@ -292,6 +309,37 @@ PY
     drive connect "$(winpath "$run/expected.json")"
     drive tooltip "from the camera over USB"
     drive close
+    unset FRAMETICK_HISTORY
+
+    # The history kept every reading with a count: the camera's and each dropped
+    # photo's, as the native reader reads the file back.
+    "$native_cli" --photo "$fixtures/$nikon" "$fixtures/$sony" "$fixtures/$pentax" "$fixtures/$nikon_d850" \
+      --json >"$run/dropped.jsonl" 2>/dev/null
+    FRAMETICK_HISTORY=$run/history.sqlite "$native_cli" --history --json >"$run/history.json" 2>"$run/history.err"
+    python3 - "$run/history.json" "$run/dropped.jsonl" >"$run/history-check.out" <<'PY'
+import json, sys
+try:
+    bodies = json.load(open(sys.argv[1], encoding="utf-8"))["bodies"]
+except (OSError, ValueError, KeyError) as error:
+    print("FAIL the window's history cannot be read back: %s" % error)
+    sys.exit()
+def kept(model, serial, count):
+    return any(b["model"] == model and b["serial_number"] == serial and b["latest_count"] >= count for b in bodies)
+wanted = [("Canon EOS 7D", "0580123456", 12345, "the camera")]
+for line in open(sys.argv[2], encoding="utf-8"):
+    photo = json.loads(line)
+    if photo["shutter_count"] is not None:
+        wanted.append((photo["model"], photo["serial_number"] or "", photo["shutter_count"], photo["file"].rsplit("/", 1)[-1]))
+for model, serial, count, what in wanted:
+    if kept(model, serial, count):
+        print("PASS the window's history keeps %s: %s %s, %d" % (what, model, serial, count))
+    else:
+        print("FAIL the window's history lacks %s: %s %s, %d; it holds %s" % (what, model, serial, count, json.dumps(bodies)))
+PY
+    sed -i -E "s/^(PASS|FAIL) /\\1 $arch: /" "$run/history-check.out"
+    cat "$run/history-check.out"
+    passed=$((passed + $(grep -c '^PASS' "$run/history-check.out")))
+    failed=$((failed + $(grep -c '^FAIL' "$run/history-check.out")))
 
     # Photos named on the command line (Explorer's "Open with"): read as a drop of them.
     photo_json "$nikon"

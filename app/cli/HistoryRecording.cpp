@@ -1,6 +1,7 @@
 #include "HistoryRecording.h"
 
 #include "PhotoReport.h"
+#include "history/IsoTime.h"
 #include "ui/ReadingRecords.h"
 
 namespace frametick::app {
@@ -36,6 +37,18 @@ history::HistoryStore* HistorySession::store() {
     for (const auto& message : opened.messages) say(message);
     store_ = std::move(opened.store);
     return store_.get();
+}
+
+ui::WindowReadings::Recorder windowRecorder(HistorySession& session, std::string cameraOrigin) {
+    return [&session, origin = std::move(cameraOrigin)](history::Reading& reading) {
+        reading.readAt = history::nowIsoTime();
+        if (reading.source == history::Source::Camera) {
+            // A count from a photo on the camera's card was recorded when it was taken.
+            if (reading.recordedAt.empty()) reading.recordedAt = reading.readAt;
+            reading.origin = origin;
+        }
+        session.record(reading);
+    };
 }
 
 void HistorySession::record(const history::Reading& reading) {

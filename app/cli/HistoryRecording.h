@@ -14,6 +14,7 @@
 #include "history/Location.h"
 #include "photo/PhotoReading.h"
 #include "ui/RecordingView.h"
+#include "ui/WindowReadings.h"
 
 namespace frametick::app {
 
@@ -51,5 +52,10 @@ private:
     bool tried_ = false;
     std::unique_ptr<history::HistoryStore> store_;
 };
+
+// What the windows record each reading with: the time it was read, a live camera
+// reading's time and origin (`cameraOrigin`: the port, or "usb"), into `session`,
+// which must outlive the window.
+ui::WindowReadings::Recorder windowRecorder(HistorySession& session, std::string cameraOrigin);
 
 }  // namespace frametick::app

@@ -13,7 +13,6 @@
 #include "ui/qt/Application.h"
 #ifdef FRAMETICK_HAVE_HISTORY
 #include "app/cli/HistoryRecording.h"
-#include "history/IsoTime.h"
 #endif
 
 namespace {
@@ -83,15 +82,7 @@ int main(int argc, char** argv) {
     frametick::app::HistorySession history({}, environment, std::cerr, kProgram);
     if (choice.virtualCamera) history.skipUnlessExplicit();
     const std::string origin = choice.virtualCamera ? "virtual camera" : choice.port.empty() ? "usb" : choice.port;
-    return frametick::app::runApplication(application, *backend, photos, [&](frametick::history::Reading& reading) {
-        reading.readAt = frametick::history::nowIsoTime();
-        if (reading.source == frametick::history::Source::Camera) {
-            // A count from a photo on the camera's card was recorded when it was taken.
-            if (reading.recordedAt.empty()) reading.recordedAt = reading.readAt;
-            reading.origin = origin;
-        }
-        history.record(reading);
-    });
+    return frametick::app::runApplication(application, *backend, photos, frametick::app::windowRecorder(history, origin));
 #else
     return frametick::app::runApplication(application, *backend, photos);
 #endif

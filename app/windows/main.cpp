@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/windows/PhotoArguments.h"
@@ -12,6 +13,9 @@
 #include "ui/win32/Main.h"
 #include "ui/win32/vcl/Application.h"
 #include "ui/win32/vcl/Style.h"
+#ifdef FRAMETICK_HAVE_HISTORY
+#include "app/cli/HistoryRecording.h"
+#endif
 
 namespace {
 frametick::ui::win32::TForm1* Form1 = nullptr;
@@ -27,6 +31,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             application().setTitle(frametick::ui::kApplicationTitle);
             StyleManager::trySetStyle(frametick::ui::kStyleName, true);
             application().createForm(Form1);
+#ifdef FRAMETICK_HAVE_HISTORY
+            // Every reading with a count is kept, as frametick-cli.exe keeps it; what goes
+            // wrong with the history file is said on standard error and never costs the
+            // reading. The EOS bodies come over USB through EDSDK.DLL.
+            frametick::history::ProcessEnvironment environment;
+            frametick::app::HistorySession history({}, environment, std::cerr, "frametick");
+            Form1->recordReadings(frametick::app::windowRecorder(history, "usb"));
+#endif
             Form1->openFiles(frametick::app::photoArguments());
             application().run();
         } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <string_view>
+#include <utility>
 
 #include "ui/FormDescription.h"
 #include "ui/WindowReadings.h"
@@ -41,6 +42,9 @@ public:
     // Files named at start (the command line, Explorer's "Open with"), as UTF-8 paths:
     // read as a drop of them would be, once the message loop runs and the window shows.
     void openFiles(std::vector<std::string> paths);
+
+    // Each finished reading with a count goes to `recorder` too, for the history.
+    void recordReadings(WindowReadings::Recorder recorder) { readings_.setRecorder(std::move(recorder)); }
 
 private:
     static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
