@@ -2,15 +2,14 @@
 // killed mid-write loses at most the reading it was writing.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <set>
 #include <thread>
 
+#include "../KilledWriter.h"
 #include "../Readings.h"
 #include "../TempFolder.h"
 #include "history/HistoryStore.h"
@@ -45,18 +44,6 @@ int exitOf(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string integrity(const std::filesystem::path& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    std::string result = "no answer";
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return result;
-}
-
 TEST(HistoryWriters, TwoAtOnceLoseNothing) {
     for (int round = 0; round < kRounds; ++round) {
         test::TempFolder folder;
@@ -85,7 +72,7 @@ TEST(HistoryWriters, AKilledWriterLosesAtMostTheReadingItWasWriting) {
             auto store = HistoryStore::open(path).store;
             if (!store) return 1;
             for (std::uint32_t i = 1;; ++i) {
-                if (!store->record(reading("K", i)).empty()) return 2;
+                if (!store->record(reading(test::kKilledWriterSerial, i)).empty()) return 2;
                 if (::write(pipeEnds[1], &i, sizeof i) != sizeof i) return 3;
             }
         });
@@ -97,16 +84,7 @@ TEST(HistoryWriters, AKilledWriterLosesAtMostTheReadingItWasWriting) {
         for (std::uint32_t n; ::read(pipeEnds[0], &n, sizeof n) == sizeof n;) confirmed = n;
         ::close(pipeEnds[0]);
 
-        EXPECT_EQ(integrity(path), "ok") << "kill " << kill;
-        auto opened = HistoryStore::open(path);
-        ASSERT_TRUE(opened.store) << "kill " << kill;
-        EXPECT_TRUE(opened.messages.empty()) << opened.messages.front();  // not taken for damaged
-        const auto rows = opened.store->readingsOf("K");
-        // Every confirmed reading is there, and at most the one being written besides.
-        std::set<std::uint64_t> counts;
-        for (const auto& r : rows) counts.insert(r.shutterCount);
-        for (std::uint32_t i = 1; i <= confirmed; ++i) ASSERT_TRUE(counts.contains(i)) << "kill " << kill << ": lost " << i;
-        EXPECT_LE(rows.size(), confirmed + 1u) << "kill " << kill;
+        test::expectAtMostTheLastReadingLost(path, confirmed, kill);
     }
 }
 

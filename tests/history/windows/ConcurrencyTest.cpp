@@ -9,11 +9,10 @@
 
 #include <chrono>
 #include <iostream>
-#include <set>
 #include <string>
 #include <thread>
 
-#include "../RawFile.h"
+#include "../KilledWriter.h"
 #include "../Readings.h"
 #include "../TempFolder.h"
 #include "WriterMain.h"
@@ -21,8 +20,6 @@
 
 namespace frametick::history {
 namespace {
-
-using test::RawFile;
 
 constexpr int kRounds = 10;
 constexpr int kReadingsPerWriter = 40;
@@ -112,7 +109,7 @@ TEST(HistoryWritersOnWindows, ATerminatedWriterLosesAtMostTheReadingItWasWriting
         SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
         std::uint32_t confirmed = 0;
         {
-            Writer writer(path, "K", 0, writeEnd);  // 0: until ended
+            Writer writer(path, test::kKilledWriterSerial, 0, writeEnd);  // 0: until ended
             CloseHandle(writeEnd);
             ASSERT_TRUE(writer.started());
             std::this_thread::sleep_for(std::chrono::milliseconds(150 + 20 * kill));
@@ -130,15 +127,7 @@ TEST(HistoryWritersOnWindows, ATerminatedWriterLosesAtMostTheReadingItWasWriting
                     std::stoul(printed.substr(lineStart == std::string::npos ? 0 : lineStart + 1)));
             }
         }
-        EXPECT_EQ(RawFile(path).text("PRAGMA integrity_check"), "ok") << "kill " << kill;
-        auto opened = HistoryStore::open(path);
-        ASSERT_TRUE(opened.store) << "kill " << kill;
-        EXPECT_TRUE(opened.messages.empty()) << opened.messages.front();  // not taken for damaged
-        const auto rows = opened.store->readingsOf("K");
-        std::set<std::uint64_t> counts;
-        for (const auto& r : rows) counts.insert(r.shutterCount);
-        for (std::uint32_t i = 1; i <= confirmed; ++i) ASSERT_TRUE(counts.contains(i)) << "kill " << kill << ": lost " << i;
-        EXPECT_LE(rows.size(), confirmed + 1u) << "kill " << kill;
+        test::expectAtMostTheLastReadingLost(path, confirmed, kill);
         if (confirmed > 0) ++killsMidStream;
     }
     // Writers ended before their first reading would prove nothing.
