@@ -159,7 +159,9 @@ window_checks() {
   rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Frametick
   export FRAMETICK_LINK_RECORD; FRAMETICK_LINK_RECORD=$(winpath "$run/links.txt")
   export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/$scenario")
-  "$native_cli" --virtual-camera="$scenario" --json >"$run/expected.json" 2>/dev/null
+  # The native reader's readings are references only: it keeps no history of them
+  # (--no-history), while FRAMETICK_HISTORY below names a Windows path for the window.
+  "$native_cli" --no-history --virtual-camera="$scenario" --json >"$run/expected.json" 2>/dev/null
   drive start "$(winpath "$run/frametick.exe")"
   drive layout
   drive connect "$(winpath "$run/expected.json")"
@@ -194,7 +196,7 @@ window_checks() {
 
   # A camera without a shutter counter: the other fields still fill, Edit4 stays empty.
   FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/no-shutter-counter.json")
-  "$native_cli" --virtual-camera=tests/scenarios/no-shutter-counter.json --json >"$run/expected2.json" 2>/dev/null
+  "$native_cli" --no-history --virtual-camera=tests/scenarios/no-shutter-counter.json --json >"$run/expected2.json" 2>/dev/null
   drive start "$(winpath "$run/frametick.exe")"
   drive connect "$(winpath "$run/expected2.json")"
   drive close
@@ -211,17 +213,17 @@ window_checks() {
   nikon=exiv2-nikon-d70.jpg sony=exiv2-pr906.exv pentax=exiv2-bug884a.jpg nikon_d850=_DSC8437.exv
   photos=$run/photos
   rm -rf "$photos" && mkdir -p "$photos"
-  if [ ! -d "$fixtures" ] || ! "$native_cli" --photo "$fixtures/$nikon" --json >/dev/null 2>&1; then
+  if [ ! -d "$fixtures" ] || ! "$native_cli" --no-history --photo "$fixtures/$nikon" --json >/dev/null 2>&1; then
     fail "$arch: the native reader reads no photo from $fixtures (build/native with libexiv2, scripts/fetch-photo-fixtures.sh)"
   else
     # The fixtures the native reader finds a count in, side by side in one folder.
-    "$native_cli" --photo "$fixtures" --json 2>/dev/null | python3 -c '
+    "$native_cli" --no-history --photo "$fixtures" --json 2>/dev/null | python3 -c '
 import json, shutil, sys
 for line in sys.stdin:
     photo = json.loads(line)
     if photo["shutter_count"] is not None:
         shutil.copy(photo["file"], sys.argv[1])' "$photos"
-    "$native_cli" --photo "$photos" --json >"$run/photos-native.jsonl" 2>/dev/null
+    "$native_cli" --no-history --photo "$photos" --json >"$run/photos-native.jsonl" 2>/dev/null
     (cd "$run" && timeout 300 "$wine" frametick-cli.exe --photo "$(winpath "$photos")" --json \
        >"$run/photos-windows.jsonl" 2>"$run/photos-windows.err"); windows_status=$?
     [ "$windows_status" -eq 0 ] && pass "$arch: frametick-cli.exe --photo exits 0" \
@@ -263,10 +265,10 @@ PY
       drive before-drop "$(winpath "$run/fields.json")"
       if "$xdnd" "$window_title" "$@" >"$run/xdnd.out" 2>&1; then pass "$arch: dropped $*"; else fail "$arch: drop $*: $(cat "$run/xdnd.out")"; fi
     }
-    photo_json() { "$native_cli" --photo "$fixtures/$1" --json >"$run/photo.json" 2>/dev/null; }
+    photo_json() { "$native_cli" --no-history --photo "$fixtures/$1" --json >"$run/photo.json" 2>/dev/null; }
 
     export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
-    "$native_cli" --virtual-camera=tests/scenarios/good.json --json >"$run/expected.json" 2>/dev/null
+    "$native_cli" --no-history --virtual-camera=tests/scenarios/good.json --json >"$run/expected.json" 2>/dev/null
     # This window's readings go to a history of their own, checked below.
     rm -f "$run"/history.sqlite*
     export FRAMETICK_HISTORY; FRAMETICK_HISTORY=$(winpath "$run/history.sqlite")
@@ -293,7 +295,7 @@ PY
     # Names outside ASCII: one in the ANSI code page, one partly outside it.
     for name in "Café Müller.exv" "写真 Früh.exv"; do
       cp "$fixtures/$nikon_d850" "$run/$name"
-      "$native_cli" --photo "$run/$name" --json >"$run/photo.json" 2>/dev/null
+      "$native_cli" --no-history --photo "$run/$name" --json >"$run/photo.json" 2>/dev/null
       drop "$run/$name"
       drive dropped "$(winpath "$run/photo.json")" "$name"
     done
@@ -313,7 +315,7 @@ PY
 
     # The history kept every reading with a count: the camera's and each dropped
     # photo's, as the native reader reads the file back.
-    "$native_cli" --photo "$fixtures/$nikon" "$fixtures/$sony" "$fixtures/$pentax" "$fixtures/$nikon_d850" \
+    "$native_cli" --no-history --photo "$fixtures/$nikon" "$fixtures/$sony" "$fixtures/$pentax" "$fixtures/$nikon_d850" \
       --json >"$run/dropped.jsonl" 2>/dev/null
     FRAMETICK_HISTORY=$run/history.sqlite "$native_cli" --history --json >"$run/history.json" 2>"$run/history.err"
     python3 - "$run/history.json" "$run/dropped.jsonl" >"$run/history-check.out" <<'PY'

@@ -7,6 +7,11 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh all || exit 1
 
+# The photos and cameras the tests read are recorded in a history of the run's own,
+# never in the user's (~/.local/share/frametick); tests of the history name their own.
+export XDG_DATA_HOME=$PWD/build/test-data-home
+rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
+
 passed=0
 failed=0
 skipped=0
