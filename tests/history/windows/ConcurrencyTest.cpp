@@ -85,8 +85,13 @@ TEST(HistoryWritersOnWindows, TwoAtOnceLoseNothing) {
         test::TempFolder folder;
         const auto path = folder / "history.sqlite";
         // Both start on a file that does not exist yet: the layout is made once.
-        Writer a(path, "A", kReadingsPerWriter);
-        Writer b(path, "B", kReadingsPerWriter);
+        // What they print is not wanted here.
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        const HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                           OPEN_EXISTING, 0, nullptr);
+        Writer a(path, "A", kReadingsPerWriter, nowhere);
+        Writer b(path, "B", kReadingsPerWriter, nowhere);
+        CloseHandle(nowhere);
         ASSERT_TRUE(a.started() && b.started());
         ASSERT_EQ(a.exitCode(), 0u) << "round " << round;
         ASSERT_EQ(b.exitCode(), 0u) << "round " << round;
