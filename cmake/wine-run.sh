@@ -4,7 +4,8 @@
 # toolchains name it as CMake's CMAKE_CROSSCOMPILING_EMULATOR, so ctest runs the
 # Windows builds' tests like native ones.
 #
-#   wine-run.sh PROGRAM.exe [ARGUMENT...]   run it; exit 77 (a skip) where no 32-bit Wine runs
+#   wine-run.sh PROGRAM.exe [ARGUMENT...]   run it (once more when Wine lost it, below);
+#                                           exit 77 (a skip) where no 32-bit Wine runs
 #   wine-run.sh --up win32|win64            make the prefix $WINEPREFIX if it is missing,
 #                                           then start a persistent wineserver for it and
 #                                           the prefix's services
@@ -67,7 +68,24 @@ case "${1:-}" in
 esac
 
 case "$(pe_machine "$1")" in
-  014c) can_run_32 || no_32_bit; exec "$wine32" "$@" ;;
-  8664) exec "$wine64" "$@" ;;
+  014c) can_run_32 || no_32_bit; loader=$wine32 ;;
+  8664) loader=$wine64 ;;
   *) echo "wine-run.sh: $1 is not an i386 or x86-64 Windows program" >&2; exit 2 ;;
 esac
+
+# Our programs say something on every path, so a failed run that printed nothing at
+# all never reached the program: under load Wine now and then loses a starting
+# process. Such a run is made once more, with Wine's own errors shown. The output
+# goes through files to tell, and then to the caller's streams.
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+"$loader" "$@" >"$out" 2>"$err"
+status=$?
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: Wine started nothing ($1, exit $status); running it once more" >&2
+  WINEDEBUG=err+all "$loader" "$@" >"$out" 2>"$err"
+  status=$?
+fi
+cat "$out"
+cat "$err" >&2
+exit "$status"
