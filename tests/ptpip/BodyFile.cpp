@@ -7,15 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PtpIpPacket.h"
+
 namespace frametick::ptpip {
 namespace {
 
 using nlohmann::json;
 using virtualcam::ScenarioError;
 
-constexpr std::uint16_t kDataTypeUint16 = 0x0004;
-constexpr std::uint16_t kDataTypeUint32 = 0x0006;
-constexpr std::uint16_t kDataTypeString = 0xFFFF;
 constexpr std::uint32_t kFirstHandle = 0x100;
 // What one generated card may hold: enough for the largest card the tests read.
 constexpr std::size_t kMaxGeneratedFiles = 100000;
@@ -127,11 +126,11 @@ DeviceProperty readProperty(const json& p) {
     if (p.contains("refuse")) {
         property.refusal = p.at("refuse").get<std::uint16_t>();
     } else if (p.contains("text")) {
-        property.dataType = kDataTypeString;
+        property.dataType = data_type::kString;
         property.text = p.at("text").get<std::string>();
     } else {
         const std::string type = p.value("type", "uint32");
-        property.dataType = type == "uint16" ? kDataTypeUint16 : kDataTypeUint32;
+        property.dataType = type == "uint16" ? data_type::kUint16 : data_type::kUint32;
         property.value = p.at("value").get<std::uint32_t>();
         property.range = p.value("range", false);
     }

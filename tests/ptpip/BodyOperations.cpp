@@ -38,8 +38,6 @@ constexpr std::uint16_t kFilesystemDcf = 0x0003;
 constexpr std::uint16_t kReadOnlyWithoutDeletion = 0x0001;
 constexpr std::uint8_t kFormRange = 0x01;
 constexpr std::uint8_t kFormNone = 0x00;
-constexpr std::uint16_t kDataTypeUint16 = 0x0004;
-constexpr std::uint16_t kDataTypeString = 0xFFFF;
 
 std::u16string widen(const std::string& text) { return ansiToUtf16(text); }
 
@@ -57,7 +55,7 @@ std::uint16_t formatOf(const CardObject& object) {
 }
 
 void value(PacketWriter& w, const DeviceProperty& p, std::uint64_t v) {
-    if (p.dataType == kDataTypeUint16) w.u16(static_cast<std::uint16_t>(v));
+    if (p.dataType == data_type::kUint16) w.u16(static_cast<std::uint16_t>(v));
     else w.u32(static_cast<std::uint32_t>(v));
 }
 
@@ -66,7 +64,7 @@ std::vector<std::uint8_t> propertyDesc(const DeviceProperty& p) {
     w.u16(p.code);
     w.u16(p.dataType);
     w.u8(0);  // read-only
-    if (p.dataType == kDataTypeString) {
+    if (p.dataType == data_type::kString) {
         w.ptpString(widen(p.text));
         w.ptpString(widen(p.text));
         w.u8(kFormNone);
@@ -77,7 +75,7 @@ std::vector<std::uint8_t> propertyDesc(const DeviceProperty& p) {
     if (p.range) {
         w.u8(kFormRange);
         value(w, p, 0);
-        value(w, p, p.dataType == kDataTypeUint16 ? 0xFFFF : 0xFFFFFFFF);
+        value(w, p, p.dataType == data_type::kUint16 ? 0xFFFF : 0xFFFFFFFF);
         value(w, p, 1);
     } else {
         w.u8(kFormNone);
@@ -182,7 +180,7 @@ std::vector<std::uint8_t> EosConnection::runBodyOperation(std::uint16_t code, st
             return reply(response::kOk, &data);
         }
         PacketWriter w;
-        if (it->dataType == kDataTypeString) w.ptpString(widen(it->text));
+        if (it->dataType == data_type::kString) w.ptpString(widen(it->text));
         else value(w, *it, it->value);
         return reply(response::kOk, &w.bytes());
     }

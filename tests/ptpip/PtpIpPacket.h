@@ -64,6 +64,13 @@ inline constexpr std::uint16_t kInvalidParameter = 0x201D;
 inline constexpr std::uint16_t kSessionAlreadyOpen = 0x201E;
 }  // namespace response
 
+// A device property's data type code.
+namespace data_type {
+inline constexpr std::uint16_t kUint16 = 0x0004;
+inline constexpr std::uint16_t kUint32 = 0x0006;
+inline constexpr std::uint16_t kString = 0xFFFF;
+}  // namespace data_type
+
 // Canon's GetEvent records: {u32 size, u32 type, ...}, the list ended by {8, 0}.
 namespace eos_event {
 inline constexpr std::uint32_t kPropValueChanged = 0xC189;

@@ -28,27 +28,14 @@ else()
   set(_native_arg "--virtual-camera")
 endif()
 
-# Windows looks for the program's DLLs in the current folder too.
-function(run_windows_reader winedebug)
-  # The comparison keeps no history: the test library stands for a camera here.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${_camera_env} FRAMETICK_HISTORY=off WINEDEBUG=${winedebug}
-                          ${LAUNCHER} ${EXE} --json
-    WORKING_DIRECTORY ${DLL_DIR} TIMEOUT 120
-    OUTPUT_FILE ${_stdout} ERROR_FILE ${_stderr} RESULT_VARIABLE status)
-  file(READ ${_stdout} out)
-  file(READ ${_stderr} err)
-  set(got_status ${status} PARENT_SCOPE)
-  set(got "${out}" PARENT_SCOPE)
-  set(got_err "${err}" PARENT_SCOPE)
-endfunction()
-run_windows_reader(-all)
-# The reader says something on every path, so a failed run that printed nothing at
-# all never reached it: under load Wine now and then loses a starting process. Such
-# a run is made once more, with Wine's own errors shown should it fail again.
-if(NOT got_status EQUAL 0 AND got STREQUAL "" AND got_err STREQUAL "")
-  message(STATUS "Wine started nothing (exit ${got_status}, no output); running it once more")
-  run_windows_reader(err+all)
-endif()
+# Windows looks for the program's DLLs in the current folder too. The comparison
+# keeps no history: the test library stands for a camera here. (The launcher runs
+# once more a program that Wine lost as it started.)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${_camera_env} FRAMETICK_HISTORY=off ${LAUNCHER} ${EXE} --json
+  WORKING_DIRECTORY ${DLL_DIR} TIMEOUT 120
+  OUTPUT_FILE ${_stdout} ERROR_FILE ${_stderr} RESULT_VARIABLE got_status)
+file(READ ${_stdout} got)
+file(READ ${_stderr} got_err)
 if(got_status EQUAL 77)
   message(FATAL_ERROR "${got_err}")  # the launcher's "SKIPPED" notice, which ctest counts as a skip
 endif()

@@ -14,20 +14,14 @@ set(_history ${_work}/history.sqlite)
 string(REPLACE "/" "\\" _windows_history "Z:${_history}")
 string(REPLACE "/" "\\" _windows_report "Z:${_work}/report.html")
 
-# Runs the Windows reader; a run Wine lost before the reader started (a failure with
-# no output at all) is made once more.
+# Runs the Windows reader (the launcher runs once more a program Wine lost as it started).
 function(run_windows name)
-  foreach(_attempt 1 2)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} FRAMETICK_HISTORY=${_windows_history}
-                            ${LAUNCHER} ${EXE} ${_arguments}
-      WORKING_DIRECTORY ${DLL_DIR} TIMEOUT 120
-      OUTPUT_FILE ${_work}/${name}.out ERROR_FILE ${_work}/${name}.err RESULT_VARIABLE status)
-    file(READ ${_work}/${name}.out out)
-    file(READ ${_work}/${name}.err err)
-    if(status EQUAL 0 OR NOT out STREQUAL "" OR NOT err STREQUAL "")
-      break()
-    endif()
-  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} FRAMETICK_HISTORY=${_windows_history}
+                          ${LAUNCHER} ${EXE} ${_arguments}
+    WORKING_DIRECTORY ${DLL_DIR} TIMEOUT 120
+    OUTPUT_FILE ${_work}/${name}.out ERROR_FILE ${_work}/${name}.err RESULT_VARIABLE status)
+  file(READ ${_work}/${name}.out out)
+  file(READ ${_work}/${name}.err err)
   if(status EQUAL 77)
     message(FATAL_ERROR "${err}")  # the launcher's "SKIPPED" notice, which ctest counts as a skip
   endif()
