@@ -7,8 +7,8 @@
 #include <set>
 #include <tuple>
 
-#include "PhotoReport.h"
-#include "ReportPage.h"
+#include "report/PhotoReport.h"
+#include "report/ReportPage.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 

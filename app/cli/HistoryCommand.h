@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BodyHistory.h"
+#include "report/BodyHistory.h"
 #include "HistoryOptions.h"
 #include "HistoryRecording.h"
 #include "PhotoCommand.h"

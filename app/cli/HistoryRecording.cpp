@@ -1,6 +1,6 @@
 #include "HistoryRecording.h"
 
-#include "PhotoReport.h"
+#include "report/PhotoReport.h"
 #include "history/IsoTime.h"
 #include "ui/ReadingRecords.h"
 

@@ -11,7 +11,7 @@
 
 #include "PhotoFiles.h"
 #include "PhotoProgress.h"
-#include "PhotoReport.h"
+#include "report/PhotoReport.h"
 #include "photo/PhotoReading.h"
 
 namespace frametick::app {

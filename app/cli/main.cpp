@@ -11,7 +11,7 @@
 #ifdef FRAMETICK_HAVE_HISTORY
 #include "HistoryCommand.h"
 #endif
-#include "ReadingReport.h"
+#include "report/ReadingReport.h"
 #include "TracingBackend.h"
 #include "app/BackendChoice.h"
 #include "camera/AnsiText.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/cli/PhotoReport.h"
+#include "report/PhotoReport.h"
 
 namespace frametick::app {
 namespace {
