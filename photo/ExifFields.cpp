@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "photo/ReadLimits.h"
+#include "photo/makernotes/BodySerial.h"
 
 namespace frametick::photo {
 namespace {
@@ -32,10 +33,35 @@ constexpr std::array<MainTagInfo, 9> kMainTags{{
     {"Photo", 0x9011},  // OffsetTimeOriginal
 }};
 
-// The maker-note tags read, by name (Exif.Nikon3.SerialNumber, Exif.Pentax.SerialNumber,
-// Exif.Canon.OwnerName, ...): the first one with a value wins.
-enum MakerName : std::size_t { kMakerSerial, kMakerOwner, kMakerFirmware };
-constexpr std::array<std::string_view, 3> kMakerNames{"SerialNumber", "OwnerName", "FirmwareVersion"};
+// The maker-note tags read, by name (Exif.Canon.OwnerName, Exif.Nikon3.FirmwareVersion,
+// ...): the first one with a value wins.
+enum MakerName : std::size_t { kMakerOwner, kMakerFirmware };
+constexpr std::array<std::string_view, 2> kMakerNames{"OwnerName", "FirmwareVersion"};
+
+// The maker-note tags that hold the body's serial, by libexiv2's group, where ExifTool
+// reads its SerialNumber. Not by name: libexiv2 also names Fujifilm's internal serial
+// (0x0010) "SerialNumber", and that is not the number on the body. Where a maker
+// writes two, the later one wins, as in ExifTool, which keeps the last one it meets.
+struct MakerSerialTag {
+    std::string_view group;
+    std::uint16_t tag;
+    SerialForm form;
+};
+constexpr std::array kMakerSerialTags{
+    MakerSerialTag{"Canon", 0x000c, SerialForm::CanonNumber},
+    MakerSerialTag{"Nikon3", 0x001d, SerialForm::Text},
+    MakerSerialTag{"Nikon3", 0x00a0, SerialForm::Text},  // the older bodies' ("No= 20025585")
+    MakerSerialTag{"OlympusEq", 0x0101, SerialForm::Text},  // Olympus and OM System: the Equipment directory's
+    MakerSerialTag{"Pentax", 0x0229, SerialForm::Text},
+    MakerSerialTag{"PentaxDng", 0x0229, SerialForm::Text},
+    MakerSerialTag{"Sigma", 0x0002, SerialForm::Text},
+};
+
+std::optional<std::size_t> makerSerialIndex(const std::string& group, std::uint16_t tag) {
+    for (std::size_t i = 0; i < kMakerSerialTags.size(); ++i)
+        if (kMakerSerialTags[i].tag == tag && kMakerSerialTags[i].group == group) return i;
+    return std::nullopt;
+}
 
 // For one group: the tag numbers libexiv2 gives each of kMakerNames; none when the
 // group is not a maker note's.
@@ -68,11 +94,19 @@ std::string textOf(const Exiv2::Exifdatum* datum) {
     return datum->toString();
 }
 
-// A maker-note value printed as libexiv2 prints it (Canon keeps its serial as a
-// number with a model-dependent number of digits).
+// A maker-note value printed as libexiv2 prints it.
 std::string makerValue(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& datum) {
     const bool text = datum.typeId() == Exiv2::asciiString || datum.typeId() == Exiv2::undefined;
     return cleanText(text ? datum.toString() : datum.print(&exif));
+}
+
+// A serial tag's value in the form ExifTool prints; empty when it holds none.
+std::string serialValue(const Exiv2::Exifdatum& datum, SerialForm form, std::string_view model) {
+    if (form == SerialForm::Text) return cleanText(datum.toString());
+    // Canon's: an unsigned 32-bit number (libexiv2 prints it as the D30 wrote it, for
+    // every body). A CRW's CIFF record holds a second number after it.
+    if (datum.count() < 1 || datum.typeId() != Exiv2::unsignedLong) return {};
+    return canonSerialText(static_cast<std::uint32_t>(datum.toLong(0)), model);
 }
 
 // The value's bytes as held, NULs included (a text's printed form stops at the first).
@@ -179,13 +213,14 @@ std::optional<std::string> isoDate(std::string_view date, std::string_view offse
     return iso;
 }
 
-void fillFields(const Exiv2::ExifData& exif, PhotoReading& reading) {
+bool fillFields(const Exiv2::ExifData& exif, PhotoReading& reading) {
     // One pass over the metadata, matching group and tag number: a look-up by key walks
     // the whole list and builds every entry's key text, and naming a maker-note entry
     // formats a number for each tag libexiv2 does not know; done per field, that cost
     // more than libexiv2's own decoding.
     std::array<const Exiv2::Exifdatum*, kMainTags.size()> main{};
     std::array<std::string, kMakerNames.size()> maker;
+    std::array<const Exiv2::Exifdatum*, kMakerSerialTags.size()> serialTags{};
     std::vector<std::pair<std::string, MakerTagNumbers>> groups;  // the maker groups met so far
     for (const Exiv2::Exifdatum& datum : exif) {
         const std::string group = datum.groupName();
@@ -197,6 +232,7 @@ void fillFields(const Exiv2::ExifData& exif, PhotoReading& reading) {
             if (kMainTags[i].tag == tag && !main[i]) main[i] = &datum;
         }
         if (standard) continue;
+        if (const auto serial = makerSerialIndex(group, tag); serial && !serialTags[*serial]) serialTags[*serial] = &datum;
         auto known = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == group; });
         if (known == groups.end()) known = groups.insert(groups.end(), {group, makerTagNumbers(group)});
         for (std::size_t k = 0; k < kMakerNames.size(); ++k) {
@@ -208,12 +244,20 @@ void fillFields(const Exiv2::ExifData& exif, PhotoReading& reading) {
     const auto text = [&](MainTag which) { return textOf(main[which]); };
     reading.make = cleanText(text(kMake));
     reading.model = cleanText(text(kModel));
-    reading.serialNumber = firstOf(cleanText(text(kBodySerial)), maker[kMakerSerial]);
+    // EXIF's BodySerialNumber before the maker note's, as in ExifTool: its EXIF
+    // directory holds the maker note before 0xa431, and the last value met wins.
+    std::string makerSerial;
+    for (std::size_t i = 0; i < kMakerSerialTags.size(); ++i)
+        if (serialTags[i])
+            if (auto value = serialValue(*serialTags[i], kMakerSerialTags[i].form, reading.model); !value.empty())
+                makerSerial = std::move(value);
+    reading.serialNumber = firstOf(cleanText(text(kBodySerial)), makerSerial);
     reading.ownerName = firstOf(cleanText(text(kOwner)), maker[kMakerOwner]);
     reading.artistName = cleanText(text(kArtist));
     reading.copyright = copyrightText(rawTextOf(main[kCopyright]));
     reading.firmwareVersion = withoutFirmwarePrefix(firstOf(maker[kMakerFirmware], cleanText(text(kSoftware))));
     reading.dateTaken = isoDate(text(kTaken), text(kTakenOffset));
+    return !reading.serialNumber.empty() && cleanText(text(kBodySerial)).empty();
 }
 
 }  // namespace frametick::photo

@@ -14,7 +14,8 @@ class ExifData;
 namespace frametick::photo {
 
 // Fills make, model, serial, owner, artist, copyright, firmware and date taken.
-void fillFields(const Exiv2::ExifData& exif, PhotoReading& reading);
+// Returns whether the serial came from the maker note (not from EXIF's BodySerialNumber).
+bool fillFields(const Exiv2::ExifData& exif, PhotoReading& reading);
 
 // "2019:03:01 12:34:56" (and an optional "+01:00" offset) as ISO 8601
 // ("2019-03-01T12:34:56+01:00"); nothing for a date that is blank or malformed.

@@ -22,6 +22,7 @@
 #include "photo/PhotoFileIo.h"
 #include "photo/PhotoReading.h"
 #include "photo/ReadLimits.h"
+#include "photo/makernotes/BodySerial.h"
 
 namespace frametick::photo {
 namespace {
@@ -110,6 +111,9 @@ std::string hexTag(std::uint16_t tag) {
     return text;
 }
 
+constexpr std::string_view kCrwType = "image/x-canon-crw";
+constexpr std::string_view kEosBodies = "EOS";
+
 // The file types some layouts depend on, by libexiv2's MIME type.
 std::string fileTypeOf(const std::string& mimeType) {
     if (mimeType == "image/jpeg") return "JPEG";
@@ -117,39 +121,58 @@ std::string fileTypeOf(const std::string& mimeType) {
     return {};
 }
 
-void readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon, const std::string& fileType,
-                PhotoReading& reading) {
+// The body's serial as XMP records it: the EXIF namespace's, else Adobe's older one.
+std::string xmpSerial(const Exiv2::XmpData& xmp) {
+    for (const char* key : {"Xmp.exifEX.BodySerialNumber", "Xmp.aux.SerialNumber"})
+        if (const auto found = xmp.findKey(Exiv2::XmpKey(key)); found != xmp.end())
+            if (auto text = cleanText(found->toString()); !text.empty()) return text;
+    return {};
+}
+
+// What readCounts found of the maker note beyond the counts.
+enum class MakerNoteState { Read, Damaged };
+
+MakerNoteState readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon, const std::string& fileType,
+                          PhotoReading& reading) {
     const std::optional<RawMakerNote> raw = findMakerNote(exif, canon);
     if (!raw) {
         reading.note = "The photo has no maker note, so it tells no shutter count.";
-        return;
+        return MakerNoteState::Read;
     }
+    // Olympus and OM System bodies count nothing in their photos, but keep the serial
+    // where libexiv2 does not always look.
+    if (reading.serialNumber.empty())
+        if (auto serial = olympusEquipmentSerial(raw->bytes, raw->offsetInTiff, raw->littleEndian.value_or(true)))
+            reading.serialNumber = std::move(*serial);
     const MakerDecoder decoder = decoderFor(reading.make);
     if (!decoder.decode) {
         // A make too long to be a maker's name (a damaged file's) is not repeated here.
         constexpr std::size_t kLongestMakerName = 64;
         const bool named = !reading.make.empty() && reading.make.size() <= kLongestMakerName;
         reading.note = "Frametick reads no shutter count from " + (named ? reading.make : "this maker") + "'s photos.";
-        return;
+        return MakerNoteState::Read;
     }
     if (!decoder.accepts(raw->bytes)) {
         reading.note = "The maker note is not in " + std::string(decoder.maker) + "'s format, so it tells no shutter count.";
-        return;
+        return MakerNoteState::Read;
     }
 
     MakerNoteEntries entries = readMakerNoteEntries(raw->bytes, raw->offsetInTiff, raw->littleEndian);
     const std::vector<std::uint16_t> ambiguous = entries.ambiguous;
     if (!entries.failure.empty()) {
         reading.note = entries.failure;
-        return;
+        return MakerNoteState::Read;
     }
     // As ExifTool does, a directory whose very first entry is invalid is taken for a
     // damaged one, except from the one body known to write such an entry.
     if (entries.firstEntryInvalid && reading.model != kModelWithInvalidFirstEntry) {
         reading.note = "The maker note's directory is damaged: its first entry has no valid type.";
-        return;
+        return MakerNoteState::Damaged;
     }
     const MakerNote note{reading.make, reading.model, entries.littleEndian, std::move(entries.tags), fileType};
+    // libexiv2 reads no maker note that a DNG converter moved: its serial is read here.
+    if (reading.serialNumber.empty())
+        if (auto serial = makerNoteSerial(note, decoder.maker)) reading.serialNumber = std::move(*serial);
     const DecodedCounts counts = decoder.decode(note);
     if (counts.total) {
         reading.shutterCount = counts.total->value;
@@ -158,16 +181,17 @@ void readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon, co
     if (counts.mechanical) reading.mechanicalShutterCount = counts.mechanical->value;
     if (counts.total || counts.mechanical) {
         reading.countSource = joinSources(counts);
-        return;
+        return MakerNoteState::Read;
     }
     if (!ambiguous.empty()) {
         reading.note = "The maker note holds its tag " + hexTag(ambiguous.front()) +
                        " twice with different values, so no count read from it can be trusted.";
-        return;
+        return MakerNoteState::Read;
     }
     reading.note = !counts.failure.empty()
                        ? counts.failure
                        : "The " + std::string(decoder.maker) + " maker note of this model holds no shutter count.";
+    return MakerNoteState::Read;
 }
 
 void readImage(Exiv2::Image& image, PhotoReading& reading) {
@@ -197,10 +221,20 @@ void readImage(Exiv2::Image& image, PhotoReading& reading) {
     const Exiv2::ExifData& exif = *read;
     if (exif.empty()) {
         reading.note = "The image holds no EXIF metadata, so it tells no shutter count.";
+        reading.serialNumber = xmpSerial(image.xmpData());
         return;
     }
-    fillFields(exif, reading);
-    readCounts(exif, canon ? &*canon : nullptr, fileTypeOf(image.mimeType()), reading);
+    const bool serialFromMakerNote = fillFields(exif, reading);
+    const MakerNoteState makerNote = readCounts(exif, canon ? &*canon : nullptr, fileTypeOf(image.mimeType()), reading);
+    // A damaged maker note gives nothing, its serial neither (as ExifTool reads it).
+    if (makerNote == MakerNoteState::Damaged && serialFromMakerNote) reading.serialNumber.clear();
+    // libexiv2 reads a CRW's CIFF record 0x180b as Canon's serial; only EOS bodies keep
+    // their serial there (a PowerShot keeps another number).
+    if (image.mimeType() == kCrwType && serialFromMakerNote && reading.model.find(kEosBodies) == std::string::npos)
+        reading.serialNumber.clear();
+    // Some files (a HEIC that a phone's or a computer's converter wrote) keep the serial
+    // only in XMP.
+    if (reading.serialNumber.empty()) reading.serialNumber = xmpSerial(image.xmpData());
 }
 
 std::string firstLetterLower(std::string text) {

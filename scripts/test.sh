@@ -15,6 +15,12 @@ rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
 passed=0
 failed=0
 skipped=0
+
+# A test run writes nothing into the checkout but its build trees (ignored) and the
+# README's screenshots, which the window checks take on purpose: a file a test left
+# there (a history a Windows check named by its Windows path, once) fails the run.
+checkout_files() { git status --porcelain --untracked-files=all -- . ':(exclude)docs/screenshots' 2>/dev/null; }
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then checkout_before=$(checkout_files); fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
@@ -116,6 +122,18 @@ for script in scripts/test-windows.sh scripts/test-packages.sh scripts/screensho
   # A script that failed without counting it still fails the run.
   if [ "$status" -ne 0 ] && [ "$failed" -eq "$before" ]; then failed=$((failed + 1)); fi
 done
+
+if [ -n "${checkout_before+set}" ]; then
+  step "the checkout after the run"
+  checkout_after=$(checkout_files)
+  if [ "$checkout_after" = "$checkout_before" ]; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL the run changed the checkout (git status --porcelain, before and after):"
+    diff <(printf '%s\n' "$checkout_before") <(printf '%s\n' "$checkout_after") | grep '^[<>]'
+    failed=$((failed + 1))
+  fi
+fi
 
 echo
 echo "frametick: $passed passed, $failed failed, $skipped skipped"

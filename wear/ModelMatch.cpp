@@ -8,12 +8,14 @@ namespace frametick::wear {
 namespace {
 
 // A make's first word that is not the maker's name as the table writes it. Ricoh
-// owns Pentax: its bodies write "RICOH IMAGING COMPANY, LTD." as their make.
+// owns Pentax: its bodies write "RICOH IMAGING COMPANY, LTD." as their make. OM
+// System's write "OM Digital Solutions" in their photos and "OMSYSTEM" over USB.
 struct MakerAlias {
     std::string_view word;
     std::string_view maker;
 };
-constexpr std::array kMakerAliases{MakerAlias{"RICOH", "Pentax"}};
+constexpr std::array kMakerAliases{MakerAlias{"RICOH", "Pentax"}, MakerAlias{"OM", "OM System"},
+                                   MakerAlias{"OMSYSTEM", "OM System"}};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 

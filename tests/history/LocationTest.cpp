@@ -40,6 +40,12 @@ const Case kCases[] = {
      "/home/ada/.local/share/frametick/history.sqlite"},
     {"empty_frametick_history_is_the_default", {{"FRAMETICK_HISTORY", ""}, {"HOME", "/home/ada"}}, false, false, false,
      "/home/ada/.local/share/frametick/history.sqlite"},
+    // A Windows program's path given to a native one: refused, not made in the current folder.
+    {"windows_drive_path_is_refused", {{"FRAMETICK_HISTORY", "Z:\\work\\build\\wine-run\\history.sqlite"}, {"HOME", "/home/ada"}},
+     false, false, true, ""},
+    {"windows_drive_path_with_slashes_is_refused", {{"FRAMETICK_HISTORY", "c:/Users/ada/history.sqlite"}}, false, false, true, ""},
+    {"colon_later_in_a_name_is_a_name", {{"FRAMETICK_HISTORY", "/tmp/Z:\\h.sqlite"}}, false, false, true, "/tmp/Z:\\h.sqlite"},
+    {"relative_name_is_kept", {{"FRAMETICK_HISTORY", "h.sqlite"}}, false, false, true, "h.sqlite"},
 #endif
 };
 

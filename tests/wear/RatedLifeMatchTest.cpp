@@ -48,6 +48,10 @@ const std::map<std::string, std::vector<std::string>> kExifMakes{
     {"Sony", {"SONY"}},
     {"Fujifilm", {"FUJIFILM"}},
     {"Pentax", {"RICOH IMAGING COMPANY, LTD.", "PENTAX Corporation", "PENTAX"}},
+    // In EXIF, then over USB.
+    {"Olympus", {"OLYMPUS CORPORATION", "OLYMPUS IMAGING CORP.", "OLYMPUS"}},
+    {"OM System", {"OM Digital Solutions", "OMSYSTEM"}},
+    {"Panasonic", {"Panasonic"}},
 };
 
 std::string lowered(std::string text) {
@@ -149,7 +153,12 @@ TEST(MakerNames, AMakeNamesItsMakerByItsFirstWord) {
     EXPECT_EQ(wear::makerNamed("Canon"), "Canon");
     EXPECT_EQ(wear::makerNamed("RICOH IMAGING COMPANY, LTD."), "Pentax");
     EXPECT_EQ(wear::makerNamed("  sony "), "Sony");
-    EXPECT_EQ(wear::makerNamed("Panasonic"), "");
+    EXPECT_EQ(wear::makerNamed("Panasonic"), "Panasonic");
+    EXPECT_EQ(wear::makerNamed("OM Digital Solutions"), "OM System");
+    EXPECT_EQ(wear::makerNamed("OMSYSTEM"), "OM System");
+    EXPECT_EQ(wear::makerNamed("OLYMPUS IMAGING CORP."), "Olympus");
+    EXPECT_EQ(wear::makerNamed("Leica Camera AG"), "");
+    EXPECT_EQ(wear::makerNamed("OM-1"), "");
     EXPECT_EQ(wear::makerNamed("CanonEOS"), "");
     EXPECT_EQ(wear::makerNamed(""), "");
 }
