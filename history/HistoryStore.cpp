@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "PrivateFile.h"
+#include "Salvage.h"
 #include "Schema.h"
 #include "Utf8Path.h"
 
@@ -93,6 +94,21 @@ void prepareForWriting(sql::Database& db) {
     db.execute("PRAGMA synchronous = NORMAL");
 }
 
+// Another program's file, or ours with tables that are not its layout's. A newer
+// Frametick's layout is not ours to judge.
+bool isDamaged(sql::Database& db) {
+    switch (verdictOf(db)) {
+    case Verdict::Foreign:
+        return true;
+    case Verdict::Empty:
+        return false;
+    case Verdict::Ours:
+        break;
+    }
+    const Layout layout = readLayout(db);
+    return layout.version <= kSchemaVersion && !layout.matches;
+}
+
 struct Attempt {
     std::optional<sql::Database> db;
     bool damaged = false;
@@ -104,7 +120,7 @@ Attempt tryOpen(const std::filesystem::path& path) {
     Attempt attempt;
     try {
         sql::Database db = connect(path);
-        if (verdictOf(db) == Verdict::Foreign) {
+        if (isDamaged(db)) {
             attempt.damaged = true;
             return attempt;
         }
@@ -126,9 +142,60 @@ std::string notUsable(const std::filesystem::path& path, const std::string& why)
     return historyName(path) + " cannot be used, so readings are not recorded: " + why + ".";
 }
 
-std::string movedAside(const std::filesystem::path& path, const std::filesystem::path& aside) {
-    return historyName(path) + " was damaged or not Frametick's: it was moved aside to \"" + utf8Name(aside) +
-           "\", and a new history begun.";
+std::string movedAside(const std::filesystem::path& path, const std::filesystem::path& aside,
+                       std::optional<std::size_t> carried) {
+    std::string message = historyName(path) + " was damaged or not Frametick's: it was moved aside to \"" +
+                          utf8Name(aside) + "\", and a new history begun";
+    if (!carried) return message + ".";
+    if (*carried == 0) return message + "; none of its readings could still be read.";
+    return message + " with the " + std::to_string(*carried) + (*carried == 1 ? " reading" : " readings") +
+           " that could still be read from it.";
+}
+
+// A WAL file's last writes belong in the file before it is moved aside and read
+// page by page; a file too damaged for that keeps them in its -wal.
+void checkpoint(const std::filesystem::path& path) {
+    try {
+        sql::Database db = connect(path);
+        auto statement = db.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        statement.run();
+    } catch (const sql::Error&) {
+    }
+}
+
+// Moves a damaged history aside and begins a new one at `path` holding every reading
+// the damaged one still shows. The new file's connection, or nullopt (with why in
+// `messages`).
+std::optional<sql::Database> beginAnew(const std::filesystem::path& path, std::vector<std::string>& messages) {
+    checkpoint(path);
+    std::string error;
+    const auto aside = moveAside(path, error);
+    if (!aside) {
+        messages.push_back(notUsable(path, "it is damaged, and could not be moved aside (" + error + ")"));
+        return std::nullopt;
+    }
+    if (auto why = makePrivateFile(path); !why.empty()) {
+        messages.push_back(movedAside(path, *aside, std::nullopt));
+        messages.push_back(notUsable(path, why));
+        return std::nullopt;
+    }
+    Attempt attempt = tryOpen(path);
+    if (!attempt.db) {
+        messages.push_back(movedAside(path, *aside, std::nullopt));
+        messages.push_back(notUsable(path, attempt.error.empty() ? "the new one is damaged too" : attempt.error));
+        return std::nullopt;
+    }
+    std::optional<std::size_t> carried;
+    try {
+        carried = salvageReadings(*aside, *attempt.db);
+    } catch (const sql::Error& e) {
+        messages.push_back(movedAside(path, *aside, std::nullopt));
+        messages.push_back(historyName(path) + ": the readings of the damaged file could not be carried over: " +
+                           e.what() + ".");
+        return std::move(attempt.db);
+    }
+    messages.push_back(movedAside(path, *aside, carried));
+    return std::move(attempt.db);
 }
 
 }  // namespace
@@ -159,15 +226,9 @@ Opened HistoryStore::open(const std::filesystem::path& path) {
         attempt = tryOpen(path);
     }
     if (attempt.damaged) {
-        std::string error;
-        const auto aside = moveAside(path, error);
-        if (!aside) {
-            opened.messages.push_back(notUsable(path, "it is damaged, and could not be moved aside (" + error + ")"));
-            return opened;
-        }
-        opened.messages.push_back(movedAside(path, *aside));
-        makePrivateFile(path);
-        attempt = tryOpen(path);
+        auto db = beginAnew(path, opened.messages);
+        if (db) opened.store.reset(new HistoryStore(path, std::move(*db)));
+        return opened;
     }
     if (!attempt.db) {
         opened.messages.push_back(notUsable(path, attempt.error.empty() ? "it is damaged" : attempt.error));
@@ -175,6 +236,63 @@ Opened HistoryStore::open(const std::filesystem::path& path) {
     }
     opened.store.reset(new HistoryStore(path, std::move(*attempt.db)));
     return opened;
+}
+
+Opened HistoryStore::openForReading(const std::filesystem::path& path) {
+    Opened opened;
+    if (auto kind = notARegularFile(path); !kind.empty()) {
+        opened.messages.push_back(historyName(path) + " cannot be read: " + kind + ".");
+        return opened;
+    }
+    const auto inMemory = [&] {
+        sql::Database memory(":memory:");
+        migrate(memory);
+        return memory;
+    };
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        opened.store.reset(new HistoryStore(path, inMemory()));
+        return opened;
+    }
+    try {
+        std::optional<sql::Database> db;
+        bool damaged = false;
+        try {
+            db.emplace(utf8Name(path), sql::OpenMode::ReadOnly);
+            db->setBusyTimeout(kBusyTimeoutMs);
+            damaged = isDamaged(*db);
+        } catch (const sql::Error& e) {
+            if (!sql::isNoSharedMemory(e.code())) throw;
+            // A WAL file in a folder this user may not write to: SQLite cannot make
+            // its -shm there. Nobody writes a history where nobody may.
+            db.emplace(utf8Name(path), sql::OpenMode::Immutable);
+            damaged = isDamaged(*db);
+        }
+        if (!damaged) {
+            const Layout layout = readLayout(*db);
+            if (layout.version > kSchemaVersion) {
+                opened.messages.push_back(historyName(path) + " cannot be read: it was written by a newer Frametick (layout " +
+                                          std::to_string(layout.version) + ").");
+                return opened;
+            }
+            if (layout.version < kSchemaVersion) {
+                // An older layout reads as migrated, in a copy: the file stays as it is.
+                sql::Database memory(":memory:");
+                db->copyTo(memory);
+                migrate(memory);
+                db.emplace(std::move(memory));
+            }
+            opened.store.reset(new HistoryStore(path, std::move(*db)));
+            return opened;
+        }
+    } catch (const sql::Error& e) {
+        if (!sql::isDamage(e.code())) {
+            opened.messages.push_back(historyName(path) + " cannot be read: " + e.what() + ".");
+            return opened;
+        }
+    }
+    // Damaged: dealt with as by a writer, so that the next reading is recorded.
+    return open(path);
 }
 
 void HistoryStore::insert(const Reading& r) {
@@ -209,16 +327,31 @@ std::string HistoryStore::record(const Reading& reading) {
             return "The reading was not recorded in " + historyName(path_) + ": " + e.what() + ".";
     }
     // Damaged under our feet: begin a new history beside it, and write there.
-    Opened reopened = open(path_);
-    for (auto& message : reopened.messages) messages_.push_back(std::move(message));
-    if (!reopened.store) return "The reading was not recorded in " + historyName(path_) + ".";
-    db_ = std::move(reopened.store->db_);
+    if (!replaceDamaged()) return "The reading was not recorded in " + historyName(path_) + ".";
     try {
         insert(reading);
         return {};
     } catch (const sql::Error& e) {
         return "The reading was not recorded in " + historyName(path_) + ": " + e.what() + ".";
     }
+}
+
+bool HistoryStore::replaceDamaged() {
+    db_ = sql::Database(":memory:");  // our own connection closed first, so that its pages are written
+    auto db = beginAnew(path_, messages_);
+    if (!db) return false;
+    db_ = std::move(*db);
+    return true;
+}
+
+void HistoryStore::readWhole(const std::function<void()>& read) {
+    try {
+        read();
+        return;
+    } catch (const sql::Error& e) {
+        if (!sql::isDamage(e.code()) || !replaceDamaged()) throw;
+    }
+    read();
 }
 
 std::vector<std::string> HistoryStore::takeMessages() { return std::exchange(messages_, {}); }

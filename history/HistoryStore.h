@@ -31,14 +31,23 @@ struct Opened {
 class HistoryStore {
 public:
     // Opens the history at `path`, creating the file (owner-only) and its folder.
-    // A damaged file, or a SQLite file of another program, is renamed beside itself
-    // ("history.sqlite.damaged-20261215T142530") and a new history begun; nothing is
-    // deleted. An older layout is migrated; a newer one is left alone, unused.
+    // A damaged file (one SQLite cannot read, or whose tables are not its layout's),
+    // or a SQLite file of another program, is renamed beside itself
+    // ("history.sqlite.damaged-20261215T142530") and a new history begun with every
+    // reading the damaged one still holds; nothing is deleted. An older layout is
+    // migrated; a newer one is left alone, unused. A FIFO, a device or a folder at
+    // `path` is refused at once.
     static Opened open(const std::filesystem::path& path);
+    // Opens the history at `path` to read it only: nothing is created, migrated or
+    // switched to WAL, so a history in a read-only folder reads. A missing file reads
+    // as an empty history, an older layout as migrated (in memory). A damaged file is
+    // dealt with as open() does.
+    static Opened openForReading(const std::filesystem::path& path);
 
     // Records one reading; a body's count already recorded is kept as it was. Returns
     // an empty string, or a sentence saying why the reading was not recorded. A file
-    // found damaged while writing is moved aside as at open, and the write retried.
+    // found damaged while writing is moved aside as at open, its readings carried
+    // over, and the write retried.
     std::string record(const Reading& reading);
     // The readings other messages (a file moved aside while recording) since last asked.
     std::vector<std::string> takeMessages();
@@ -52,13 +61,19 @@ public:
     // Every reading in the order of readings(), one at a time: what holds only a body
     // at once needs no more memory than that.
     void eachReading(const std::function<void(Reading&&)>& visit);
-
+    // Runs `read` (which uses the three above, starting afresh each time); where the
+    // file proves damaged, replaces it as open() does and runs `read` once more over
+    // the readings carried over (the messages say so). Throws sql::Error.
+    void readWhole(const std::function<void()>& read);
     const std::filesystem::path& path() const { return path_; }
 
 private:
     HistoryStore(std::filesystem::path path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
     void query(std::string_view where, std::string_view name, const std::function<void(Reading&&)>& visit);
     void insert(const Reading& reading);
+    // Moves the damaged file aside and goes on with a new one holding what it could
+    // carry over; false (with why in the messages) when that failed.
+    bool replaceDamaged();
 
     std::filesystem::path path_;
     sql::Database db_;

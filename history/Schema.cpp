@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -34,13 +35,72 @@ int pragmaInteger(sql::Database& db, std::string_view pragma) {
     return statement.step() ? static_cast<int>(statement.integer(0)) : 0;
 }
 
+// Brings a file of version `from` to version `to`.
+void layOut(sql::Database& db, int from, int to) {
+    for (int version = from; version < to; ++version) db.execute(kSteps[static_cast<std::size_t>(version)]);
+}
+
+// Each table's and index's columns, by name: "reading" -> "table:id,make,...".
+using Objects = std::map<std::string, std::string>;
+
+Objects objectsOf(sql::Database& db) {
+    auto statement = db.prepare(
+        "SELECT m.name, m.type, (SELECT group_concat(name, ',') FROM"
+        "   (SELECT name FROM pragma_table_info(m.name) ORDER BY cid)) FROM sqlite_master m WHERE m.type = 'table'"
+        " UNION ALL "
+        "SELECT m.name, m.type, (SELECT group_concat(name, ',') FROM"
+        "   (SELECT name FROM pragma_index_info(m.name) ORDER BY seqno)) FROM sqlite_master m WHERE m.type = 'index'");
+    Objects objects;
+    while (statement.step()) objects[statement.text(0)] = statement.text(1) + ":" + statement.text(2);
+    return objects;
+}
+
+// What a file of `version` holds, made in memory from the steps themselves.
+Objects expectedObjects(int version) {
+    sql::Database memory(":memory:");
+    layOut(memory, 0, version);
+    return objectsOf(memory);
+}
+
 }  // namespace
+
+Layout readLayout(sql::Database& db) {
+    // Deferred: a read transaction, so the version and the tables are of one state
+    // of the file even while another process migrates it.
+    db.execute("BEGIN");
+    Layout layout;
+    try {
+        layout.version = pragmaInteger(db, "PRAGMA user_version");
+        const Objects found = objectsOf(db);
+        db.execute("COMMIT");
+        if (layout.version < 0 || layout.version > kSchemaVersion) return layout;  // not ours to judge
+        // Every table and index some version of ours holds must be as this version
+        // has it (or absent where it has none); what a user added besides is theirs.
+        const Objects all = expectedObjects(kSchemaVersion);
+        const Objects expected = expectedObjects(layout.version);
+        layout.matches = true;
+        for (const auto& [name, columns] : all) {
+            const auto want = expected.find(name);
+            const auto have = found.find(name);
+            const bool wanted = want != expected.end(), had = have != found.end();
+            if (wanted != had || (wanted && want->second != have->second)) layout.matches = false;
+        }
+    } catch (...) {
+        try {
+            db.execute("ROLLBACK");
+        } catch (const sql::Error&) {
+            // The failed read ended the transaction already.
+        }
+        throw;
+    }
+    return layout;
+}
 
 int migrate(sql::Database& db) {
     sql::Transaction transaction(db);
     const int found = pragmaInteger(db, "PRAGMA user_version");
     if (found > kSchemaVersion) throw NewerSchema{found};
-    for (int version = found; version < kSchemaVersion; ++version) db.execute(kSteps[static_cast<std::size_t>(version)]);
+    layOut(db, found, kSchemaVersion);
     if (found != kSchemaVersion) {
         // PRAGMA takes no bound parameters; both values are our own constants.
         db.execute("PRAGMA application_id = " + std::to_string(kApplicationId));

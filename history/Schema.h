@@ -18,6 +18,15 @@ inline constexpr int kSchemaVersion = 2;
 // sql::Error, and NewerSchema for a file a later Frametick wrote.
 int migrate(sql::Database& db);
 
+// The layout version a file says it holds, and whether its tables are that
+// version's. A file whose tables are not those of its version is damaged.
+struct Layout {
+    int version = 0;
+    bool matches = false;
+};
+// Reads both in one read transaction. Throws sql::Error.
+Layout readLayout(sql::Database& db);
+
 struct NewerSchema {
     int version;
 };

@@ -10,12 +10,49 @@ namespace {
     throw Error(code & 0xFF, message);
 }
 
+#ifdef _WIN32
+constexpr bool kBackslashSeparates = true;
+#else
+constexpr bool kBackslashSeparates = false;
+#endif
+
+// "file:PATH?immutable=1", the path's bytes that URIs reserve written as %XX. A
+// Windows drive path becomes "file:/C:/...", as SQLite reads it.
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    if (drive) uri += '/';
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~' || (drive && c == ':');
+        if (plain) {
+            uri += c;
+        } else if (kBackslashSeparates && c == '\\') {
+            uri += '/';
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 bool isDamage(int code) {
     code &= 0xFF;
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
+
+bool isNoSharedMemory(int code) {
+    code &= 0xFF;
+    return code == SQLITE_READONLY || code == SQLITE_CANTOPEN;
+}
+
+bool isBrokenRule(int code) { return (code & 0xFF) == SQLITE_CONSTRAINT; }
 
 bool isRefusedWrite(int code) {
     code &= 0xFF;
@@ -30,9 +67,20 @@ bool isPassing(int code) {
 
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path, OpenMode mode) {
     sqlite3* raw = nullptr;
-    const int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int code = SQLITE_OK;
+    switch (mode) {
+    case OpenMode::ReadWrite:
+        code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        break;
+    case OpenMode::ReadOnly:
+        code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        break;
+    case OpenMode::Immutable:
+        code = sqlite3_open_v2(immutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        break;
+    }
     db_.reset(raw);  // owned even when the open failed: SQLite hands out a handle to close
     if (code != SQLITE_OK) throwFrom(raw, code);
     sqlite3_extended_result_codes(raw, 0);
@@ -54,6 +102,16 @@ Statement Database::prepare(std::string_view sql) {
 }
 
 void Database::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
+
+int Database::changes() const { return sqlite3_changes(db_.get()); }
+
+void Database::copyTo(Database& target) {
+    sqlite3_backup* backup = sqlite3_backup_init(target.db_.get(), "main", db_.get(), "main");
+    if (!backup) throwFrom(target.db_.get(), sqlite3_errcode(target.db_.get()));
+    sqlite3_backup_step(backup, -1);
+    const int code = sqlite3_backup_finish(backup);
+    if (code != SQLITE_OK) throwFrom(target.db_.get(), code);
+}
 
 void Statement::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 

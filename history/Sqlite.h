@@ -34,18 +34,36 @@ bool isRefusedWrite(int code);
 // half made (a lock or a read of its first page fails).
 bool isPassing(int code);
 
+// True for the codes a read-only connection gives where SQLite cannot make or open
+// a WAL file's shared memory beside it.
+bool isNoSharedMemory(int code);
+// True for a row refused for breaking a rule of its table (NOT NULL, CHECK, UNIQUE).
+bool isBrokenRule(int code);
+
 class Statement;
+
+enum class OpenMode {
+    ReadWrite,  // created when missing
+    ReadOnly,   // never created or written; WAL files are made where the folder allows
+    // Read-only, and taken as unchanging: SQLite makes no -shm or -wal beside it, so
+    // a WAL file in a folder nobody may write to still reads.
+    Immutable,
+};
 
 class Database {
 public:
-    // Opens (and creates) the file read-write. Throws Error.
-    explicit Database(const std::string& path);
+    // Opens `path` (UTF-8; ":memory:" for a database in memory). Throws Error.
+    explicit Database(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
     Database(Database&&) noexcept = default;
     Database& operator=(Database&&) noexcept = default;
 
     void execute(std::string_view sql);
     Statement prepare(std::string_view sql);
     void setBusyTimeout(int milliseconds);
+    // Copies this whole database into `target`, replacing what it held. Throws Error.
+    void copyTo(Database& target);
+    // The rows the last INSERT, UPDATE or DELETE changed.
+    int changes() const;
     sqlite3* handle() const { return db_.get(); }
 
 private:

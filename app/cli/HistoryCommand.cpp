@@ -124,15 +124,17 @@ std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runRe
     }
     try {
         // Every recorded body of the run's models, so that the serials seen are complete.
-        std::set<std::string> serials;
-        std::vector<history::Reading> known;
         std::set<std::string> models;
         for (const auto& body : runBodies) models.insert(body.model);
-        for (const auto& model : models) {
-            auto readings = store->readingsOf(model);
-            known.insert(known.end(), std::make_move_iterator(readings.begin()), std::make_move_iterator(readings.end()));
-        }
-        pool = groupBodies(std::move(known));
+        store->readWhole([&] {
+            std::vector<history::Reading> known;
+            for (const auto& model : models) {
+                auto readings = store->readingsOf(model);
+                known.insert(known.end(), std::make_move_iterator(readings.begin()), std::make_move_iterator(readings.end()));
+            }
+            pool = groupBodies(std::move(known));
+        });
+        for (const auto& message : store->takeMessages()) err << say(message);
         std::vector<BodyHistory> bodies;
         for (const auto& body : runBodies) {
             const auto recorded = std::find_if(pool.begin(), pool.end(), [&](const BodyHistory& b) { return sameBody(b, body); });
@@ -140,6 +142,7 @@ std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runRe
         }
         return bodies;
     } catch (const history::sql::Error& e) {
+        for (const auto& message : store->takeMessages()) err << say(message);
         err << say("the history could not be read for the report (" + std::string(e.what()) + "): it shows this run's readings only");
         pool = runBodies;
         return runBodies;
@@ -152,13 +155,16 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
         err << say("the history is off (--no-history or " + std::string(history::kHistoryVariable) + "=off)");
         return kOff;
     }
+    session.readOnly();
     auto* store = session.store();
     if (!store) return kNothing;
     std::vector<BodyHistory> bodies, all;
     try {
-        if (options.body.empty()) {
-            bodies = bodySummaries(*store);
-        } else {
+        store->readWhole([&] {
+            if (options.body.empty()) {
+                bodies = bodySummaries(*store);
+                return;
+            }
             bodies = groupBodies(store->readingsOf(options.body));
             if (!options.reportFile.empty()) {
                 std::set<std::string> models;
@@ -170,8 +176,10 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
                 }
                 all = groupBodies(std::move(known));
             }
-        }
+        });
+        for (const auto& message : store->takeMessages()) err << say(message);
     } catch (const history::sql::Error& e) {
+        for (const auto& message : store->takeMessages()) err << say(message);
         err << say(history::historyName(store->path()) + " could not be read: " + e.what());
         return kNothing;
     }

@@ -33,7 +33,7 @@ history::HistoryStore* HistorySession::store() {
         say("the history is not kept: " + place_.error);
         return nullptr;
     }
-    auto opened = history::HistoryStore::open(place_.path);
+    auto opened = readOnly_ ? history::HistoryStore::openForReading(place_.path) : history::HistoryStore::open(place_.path);
     for (const auto& message : opened.messages) say(message);
     store_ = std::move(opened.store);
     return store_.get();

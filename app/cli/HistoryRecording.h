@@ -33,6 +33,8 @@ public:
     // The virtual camera's readings are kept out of a user's history: they are
     // recorded only where FRAMETICK_HISTORY names the file.
     void skipUnlessExplicit() { skipUnlessExplicit_ = true; }
+    // For commands that only show the history: the file is opened read-only.
+    void readOnly() { readOnly_ = true; }
 
     // Records the reading (when the history is on); complaints go to `err`.
     void record(const history::Reading& reading);
@@ -49,6 +51,7 @@ private:
     std::ostream& err_;
     std::string program_;
     bool skipUnlessExplicit_ = false;
+    bool readOnly_ = false;
     bool tried_ = false;
     std::unique_ptr<history::HistoryStore> store_;
 };

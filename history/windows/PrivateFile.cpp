@@ -56,7 +56,34 @@ LocalMemory ownerOnly(bool folder) {
     return LocalMemory(descriptor);
 }
 
+// What a handle opened at the history's place is, when it is no file on a disk
+// (NUL, CON, COM1, a pipe); empty for a file.
+std::string kindOf(HANDLE handle) {
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+        return {};
+    case FILE_TYPE_CHAR:
+        return "it is a device, not a regular file";
+    case FILE_TYPE_PIPE:
+        return "it is a pipe, not a regular file";
+    default:
+        return "it is not a regular file";
+    }
+}
+
 }  // namespace
+
+std::string notARegularFile(const std::filesystem::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return "it is a folder, not a regular file";
+    // No access asked for: enough to tell what it is, and a pipe or a device is not
+    // waited on.
+    const HANDLE raw = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) return {};
+    const Handle handle(raw);
+    return kindOf(handle.get());
+}
 
 std::string makePrivateFolder(const std::filesystem::path& folder) {
     std::error_code error;
@@ -78,13 +105,17 @@ std::string makePrivateFile(const std::filesystem::path& file) {
     const HANDLE raw = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    descriptor ? &attributes : nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (raw == INVALID_HANDLE_VALUE) {
-        // A history in a read-only place may still be read.
         const DWORD error = GetLastError();
+        // A folder is refused with access denied: say what it is.
+        if (auto kind = notARegularFile(file); !kind.empty()) return kind;
+        // A history in a read-only place may still be read.
         if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return {};
         return reason(error);
     }
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    const std::string kind = kindOf(raw);
     CloseHandle(raw);
+    if (!kind.empty()) return kind;
     if (existed && descriptor) {
         // An existing file loses what else it let in, as far as this user may change
         // its access list; where not, it stays as it is, and the history still opens.

@@ -25,12 +25,16 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-CliResult runCli(const std::vector<std::string>& args) {
+CliResult runCli(const std::vector<std::string>& args) { return runCli({}, args); }
+
+CliResult runCli(const std::vector<std::string>& wrapper, const std::vector<std::string>& args) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("frametick-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     std::filesystem::create_directories(dir);
     // A reader that hangs fails its test instead of stopping the run.
-    std::string command = "timeout 120 " + quoted(FRAMETICK_CLI);
+    std::string command = "timeout 120";
+    for (const auto& arg : wrapper) command += " " + quoted(arg);
+    command += " " + quoted(FRAMETICK_CLI);
     for (const auto& arg : args) command += " " + quoted(arg);
     command += " </dev/null >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
 

@@ -13,6 +13,8 @@ struct CliResult {
 };
 
 CliResult runCli(const std::vector<std::string>& args);
+// The same, run through `wrapper` (a command that runs the rest, as setpriv does).
+CliResult runCli(const std::vector<std::string>& wrapper, const std::vector<std::string>& args);
 
 // Lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);

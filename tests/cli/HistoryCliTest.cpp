@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -185,6 +186,105 @@ TEST_F(HistoryCli, TroubleWithTheFileNeverCostsTheReading) {
         EXPECT_NE(result.err.find(c.says), std::string::npos) << c.name << ": " << result.err;
     }
     EXPECT_EQ(slurp(root_ / "a-file"), "x");
+}
+
+// A layout version that does not match the tables: the file is damaged. --history
+// moves it aside, carries its readings over and shows them; later runs record.
+TEST_F(HistoryCli, ADamagedHistoryIsMovedAsideWithItsReadingsCarriedOver) {
+    const auto photos = runCli({"--photo", fixture("Stonehenge.exv").string(), fixture("RAW_PENTAX_K30.exv").string()});
+    ASSERT_EQ(photos.exitCode, 0) << photos.err;
+    const auto before = runCli({"--history"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    {
+        // PRAGMA user_version lives at byte 60 of the file, big-endian.
+        constexpr std::streamoff kUserVersionOffset = 60;
+        std::fstream file(history_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(kUserVersionOffset);
+        file.write("\0\0\0\0", 4);
+        ASSERT_TRUE(file.good());
+    }
+    const auto after = runCli({"--history"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_NE(after.err.find("was damaged or not Frametick's: it was moved aside to"), std::string::npos) << after.err;
+    EXPECT_NE(after.err.find("with the 2 readings that could still be read"), std::string::npos) << after.err;
+    const auto again = runCli({"--photo", fixture("exiv2-bug1062.jpg").string()});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(lines(runCli({"--history", "2567806"}).out).size(), 3u);
+}
+
+// What is no file at the history's path is refused at once, by --history and by a
+// reading alike, and left as it is.
+TEST_F(HistoryCli, WhatIsNoFileAtTheHistorysPathIsRefusedAtOnce) {
+    const auto canon = scenario("canon.json", kCanon);
+    struct Case {
+        const char* name;
+        const char* kind;
+        bool (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"fifo", "a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"folder", "a folder", [](const fs::path& p) { return fs::create_directory(p); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(history_);
+        ASSERT_TRUE(c.make(history_)) << c.name;
+        const std::string says = std::string(c.kind) + ", not a regular file";
+        const auto shown = runCli({"--history"});
+        EXPECT_EQ(shown.exitCode, 1) << c.name;
+        EXPECT_NE(shown.err.find(says), std::string::npos) << c.name << ": " << shown.err;
+        const auto read = runCli({"--virtual-camera=" + canon.string()});
+        EXPECT_EQ(read.exitCode, 0) << c.name;
+        EXPECT_NE(read.out.find("12345"), std::string::npos) << c.name << ": " << read.out;
+        EXPECT_NE(read.err.find(says), std::string::npos) << c.name << ": " << read.err;
+        EXPECT_FALSE(fs::is_regular_file(history_)) << c.name;
+    }
+}
+
+// --history only reads: a history in a folder its user may not write to shows, and
+// nothing is made beside it. Run as a user who owns nothing there (root, as in CI,
+// runs the reader through setpriv as such a user).
+TEST_F(HistoryCli, HistoryReadsInAReadOnlyFolder) {
+    const auto shared = root_ / "shared";
+    fs::create_directories(shared);
+    const auto place = shared / "history.sqlite";
+    ::setenv("FRAMETICK_HISTORY", place.c_str(), 1);
+    const auto photos = runCli({"--photo", fixture("Stonehenge.exv").string(), fixture("RAW_PENTAX_K30.exv").string()});
+    ASSERT_EQ(photos.exitCode, 0) << photos.err;
+    const auto expected = runCli({"--history", "--json"});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+
+    // As a writer leaves it: a reader's empty journals are not kept.
+    for (const char* journal : {"-wal", "-shm"}) fs::remove(place.string() + journal);
+
+    std::vector<std::string> wrapper;
+    if (::geteuid() == 0) {
+        constexpr uid_t kStranger = 4242;
+        ASSERT_EQ(::chown(shared.c_str(), kStranger, kStranger), 0);
+        ASSERT_EQ(::chown(place.c_str(), kStranger, kStranger), 0);
+        wrapper = {"setpriv", "--reuid=4242", "--regid=4242", "--clear-groups"};
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), 0500), 0);
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(shared)) found.insert(entry.path().filename().string());
+        return found;
+    };
+    const auto before = names();
+    for (const auto& args : {std::vector<std::string>{"--history", "--json"}, std::vector<std::string>{"--history", "4364069"}}) {
+        const auto shown = runCli(wrapper, args);
+        EXPECT_EQ(shown.exitCode, 0) << args[1] << ": " << shown.err;
+        EXPECT_EQ(shown.err, "") << args[1];
+        if (args[1] == "--json") EXPECT_EQ(shown.out, expected.out);
+        else EXPECT_NE(shown.out.find("PENTAX K-30, serial 4364069: 115"), std::string::npos) << shown.out;
+    }
+    // A reading there says it cannot record, and still reads.
+    const auto recorded = runCli(wrapper, {"--photo", fixture("exiv2-bug1062.jpg").string()});
+    EXPECT_EQ(recorded.exitCode, 0);
+    EXPECT_NE(recorded.err.find("cannot be used"), std::string::npos) << recorded.err;
+    EXPECT_EQ(names(), before);
+    ::chmod(shared.c_str(), 0700);
 }
 
 TEST_F(HistoryCli, UsageErrors) {

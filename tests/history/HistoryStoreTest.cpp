@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -167,6 +168,168 @@ INSTANTIATE_TEST_SUITE_P(Files, HistoryDamage, ::testing::ValuesIn(kDamage),
                              for (auto& c : name) if (c == '-') c = '_';
                              return name;
                          });
+
+// Damage past the first page: a flipped byte deep in the file, or a layout version
+// that does not match the tables. SQLite opens such a file and fails only where it
+// meets the damage; the file is then moved aside all the same, and every reading
+// still whole on its page is carried into the new history.
+constexpr int kFixtureReadings = 400;
+constexpr std::size_t kPageTypeOffset = 0;
+constexpr std::size_t kCellCountOffset = 3;
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t pageSizeOf(const std::string& bytes) {
+    const std::size_t size = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    return size == 1 ? 65536 : size;
+}
+
+// A history of kFixtureReadings readings, closed (its WAL written into the file).
+void writeFixture(const std::filesystem::path& path) {
+    auto store = HistoryStore::open(path).store;
+    ASSERT_TRUE(store);
+    for (int i = 0; i < kFixtureReadings; ++i) {
+        auto r = reading(std::to_string(1000 + i % 7), 5000u + static_cast<unsigned>(i));
+        r.ownerName = "Owner " + std::to_string(i);
+        ASSERT_EQ(store->record(r), "");
+    }
+}
+
+// Flips every bit of one byte of page `page` (from 1).
+void flip(const std::filesystem::path& path, std::size_t page, std::size_t offset) {
+    std::string bytes = fileBytes(path);
+    const std::size_t at = (page - 1) * pageSizeOf(bytes) + offset;
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = static_cast<char>(~bytes[at]);
+    writeBytes(path, bytes);
+}
+
+std::size_t readingsRootPage(const std::filesystem::path& path) {
+    return std::stoul(RawFile(path).text("SELECT rootpage FROM sqlite_master WHERE name = 'reading'"));
+}
+
+// The table leaf pages (type 13) past the first, in file order.
+std::vector<std::size_t> tableLeaves(const std::filesystem::path& path) {
+    const std::string bytes = fileBytes(path);
+    const std::size_t size = pageSizeOf(bytes);
+    std::vector<std::size_t> leaves;
+    for (std::size_t page = 2; page * size <= bytes.size(); ++page)
+        if (bytes[(page - 1) * size] == 0x0D) leaves.push_back(page);
+    return leaves;
+}
+
+struct DeepDamage {
+    const char* name;
+    // Damages the fixture; returns how many of its readings the damage destroyed.
+    int (*make)(const std::filesystem::path&);
+    bool seenAtOpen;    // else first met by a write or a read
+    bool seenByWrite;   // a new reading cannot be written into it
+};
+
+const DeepDamage kDeepDamage[] = {
+    {"readings-root-page", [](const std::filesystem::path& p) {
+         flip(p, readingsRootPage(p), kPageTypeOffset);
+         return 0;  // every leaf is whole: the root only leads to them
+     }, false, true},
+    {"readings-data-page", [](const std::filesystem::path& p) {
+         const auto leaves = tableLeaves(p);
+         if (leaves.size() < 3) {
+             ADD_FAILURE() << "the fixture needs several leaf pages";
+             return 0;
+         }
+         const std::size_t page = leaves[leaves.size() / 2];
+         const std::string bytes = fileBytes(p);
+         const std::size_t base = (page - 1) * pageSizeOf(bytes);
+         const int cells = (static_cast<unsigned char>(bytes[base + kCellCountOffset]) << 8) |
+                           static_cast<unsigned char>(bytes[base + kCellCountOffset + 1]);
+         flip(p, page, kPageTypeOffset);
+         return cells;  // that page's readings are gone
+     }, false, false},
+    {"version-zero", [](const std::filesystem::path& p) {
+         RawFile(p).exec("PRAGMA user_version = 0");
+         return 0;
+     }, true, true},
+    {"version-older-than-tables", [](const std::filesystem::path& p) {
+         RawFile(p).exec("PRAGMA user_version = 1");
+         return 0;
+     }, true, true},
+    {"tables-older-than-version", [](const std::filesystem::path& p) {
+         RawFile(p).exec("DROP INDEX reading_serial");
+         return 0;
+     }, true, true},
+};
+
+void PrintTo(const DeepDamage& c, std::ostream* os) { *os << c.name; }
+
+class HistoryDeepDamage : public ::testing::TestWithParam<DeepDamage> {};
+
+TEST_P(HistoryDeepDamage, IsMovedAsideWithEveryReadableReadingCarriedOver) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    writeFixture(path);
+    const auto original = HistoryStore::open(path).store->readings();
+    ASSERT_EQ(original.size(), static_cast<std::size_t>(kFixtureReadings));
+    const int lost = GetParam().make(path);
+    if (!GetParam().seenAtOpen) {  // the damage is real: SQLite itself cannot read every row
+        EXPECT_NE(RawFile(path).text("SELECT count(owner_name) FROM reading"), std::to_string(kFixtureReadings));
+    }
+
+    auto opened = HistoryStore::open(path);
+    ASSERT_TRUE(opened.store);
+    EXPECT_EQ(movedAside(folder.path()).size(), GetParam().seenAtOpen ? 1u : 0u);
+    auto messages = opened.messages;
+    // Recording and reading both go on past the damage.
+    EXPECT_EQ(opened.store->record(reading("777", 1)), "");
+    std::vector<Reading> after;
+    opened.store->readWhole([&] { after = opened.store->readings(); });
+    for (auto& message : opened.store->takeMessages()) messages.push_back(std::move(message));
+
+    const auto aside = movedAside(folder.path());
+    ASSERT_EQ(aside.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(aside[0].string()), std::string::npos) << messages[0];
+    const std::size_t carried = original.size() - static_cast<std::size_t>(lost);
+    // Written before the damage was met, the new reading is carried over too.
+    const std::size_t said = carried + (GetParam().seenByWrite ? 0 : 1);
+    EXPECT_NE(messages[0].find("with the " + std::to_string(said) + " readings that could still be read"),
+              std::string::npos) << messages[0];
+    // The readings carried are the originals, every text intact, and the new one.
+    ASSERT_EQ(after.size(), carried + 1);
+    std::size_t matched = 0;
+    for (const auto& r : after) {
+        if (r.serial == "777") continue;
+        const auto same = std::find_if(original.begin(), original.end(), [&](const Reading& o) {
+            return o.serial == r.serial && o.shutterCount == r.shutterCount && o.ownerName == r.ownerName &&
+                   o.origin == r.origin && o.recordedAt == r.recordedAt && o.readAt == r.readAt && o.make == r.make &&
+                   o.model == r.model && o.source == r.source;
+        });
+        matched += same != original.end();
+    }
+    EXPECT_EQ(matched, carried);
+    EXPECT_EQ(RawFile(path).text("PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HistoryDeepDamage, ::testing::ValuesIn(kDeepDamage),
+                         [](const auto& param) {
+                             std::string name = param.param.name;
+                             for (auto& c : name) if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(HistoryDeepDamage, ATableOrIndexOfTheUsersOwnIsNoDamage) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    HistoryStore::open(path).store->record(reading("1", 1));
+    RawFile(path).exec("CREATE TABLE my_notes (serial TEXT, note TEXT); CREATE INDEX my_counts ON reading (shutter_count)");
+    auto opened = HistoryStore::open(path);
+    ASSERT_TRUE(opened.store);
+    EXPECT_TRUE(opened.messages.empty());
+    EXPECT_TRUE(movedAside(folder.path()).empty());
+    EXPECT_EQ(opened.store->readings().size(), 1u);
+}
 
 TEST(HistoryDamage, ASecondDamagedFileIsMovedAsideBesideTheFirst) {
     TempFolder folder;
