@@ -1,14 +1,13 @@
 #include "HistoryCommand.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
 #include <tuple>
 
 #include "report/PhotoReport.h"
-#include "report/ReportPage.h"
+#include "report/BodyReport.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 
@@ -24,20 +23,6 @@ bool sameBody(const BodyHistory& a, const BodyHistory& b) {
     return a.make == b.make && a.model == b.model && a.serial == b.serial;
 }
 
-std::vector<SerialSeen> serialsOfModel(const BodyHistory& body, const std::vector<BodyHistory>& pool) {
-    std::vector<SerialSeen> seen;
-    bool found = false;
-    for (const auto& other : pool) {
-        if (other.productName() != body.productName()) continue;
-        found = found || other.serial == body.serial;
-        seen.push_back({other.serial, other.readingsCount});
-    }
-    if (!found) seen.push_back({body.serial, body.readingsCount});
-    // This body first.
-    std::stable_partition(seen.begin(), seen.end(), [&](const SerialSeen& s) { return s.serial == body.serial; });
-    return seen;
-}
-
 // A serial number as part of a file name: letters, digits, '.', '_' and '-' only.
 std::string fileSafe(const std::string& serial) {
     if (serial.empty()) return "no-serial";
@@ -47,34 +32,6 @@ std::string fileSafe(const std::string& serial) {
         out += safe ? c : '_';
     }
     return out;
-}
-
-bool writeFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    // Written beside and renamed over: a page is whole or absent, never cut short.
-    const auto partial = std::filesystem::path(path.native() + std::filesystem::path(".partial").native());
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            error = "cannot be created";
-            return false;
-        }
-        file << text;
-        file.flush();
-        if (!file) {
-            error = "could not be written whole (is the disk full?)";
-            file.close();
-            std::filesystem::remove(partial);
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(partial, path, code);
-    if (code) {
-        error = code.message();
-        std::filesystem::remove(partial, code);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -101,8 +58,8 @@ bool writeReports(const std::string& file, const std::vector<BodyHistory>& bodie
                 path = base.parent_path() / (stem + "-" + std::to_string(n) + base.extension().string());
         }
         written.insert(path);
-        std::string error;
-        if (writeFile(path, reportPage(body, serialsOfModel(body, pool), madeAt), error)) {
+        const std::string error = writeBodyReport(path, body, pool, madeAt);
+        if (error.empty()) {
             err << say("report written to " + path.string());
         } else {
             err << say("the report " + path.string() + " " + error);

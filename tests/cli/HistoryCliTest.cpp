@@ -345,5 +345,41 @@ TEST_F(HistoryCli, AReportPerBodyNamedBySerialWhenThereAreSeveral) {
     EXPECT_NE(slurp(root_ / "bodies-2567806.html").find("data-count=\"9608\""), std::string::npos);
 }
 
+// --report never writes through what lies at its name or at the name the page used to
+// be written to first; a target that is not a file is refused with exit status 1.
+TEST_F(HistoryCli, AReportLeavesWhatLiesAtItsPathAlone) {
+    const auto camera = scenario("good.json", kCanon);
+    const auto victim = root_ / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    const auto page = root_ / "page.html";
+    fs::create_symlink(victim, root_ / "page.html.partial");
+    const auto written = runCli({"--virtual-camera=" + camera.string(), "--no-history", "--report", page.string()});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(slurp(victim), "keep me");
+    EXPECT_NE(slurp(page).find("data-count=\"12345\""), std::string::npos);
+
+    struct Target {
+        const char* what;
+        bool (*make)(const fs::path&);
+    };
+    const Target targets[] = {
+        {"a pipe", [](const fs::path& at) { return ::mkfifo(at.c_str(), 0600) == 0; }},
+        {"a folder", [](const fs::path& at) { return fs::create_directory(at); }},
+    };
+    for (const auto& target : targets) {
+        const auto at = root_ / "target.html";
+        ASSERT_TRUE(target.make(at)) << target.what;
+        const auto refused = runCli({"--virtual-camera=" + camera.string(), "--no-history", "--report", at.string()});
+        EXPECT_EQ(refused.exitCode, 1) << target.what << ": " << refused.err;
+        EXPECT_NE(refused.err.find("the report " + at.string() + " is not a regular file"), std::string::npos)
+            << target.what << ": " << refused.err;
+        // The reading itself is still printed.
+        EXPECT_NE(refused.out.find("12345"), std::string::npos) << target.what;
+        EXPECT_EQ(fs::symlink_status(at).type(), target.make == targets[0].make ? fs::file_type::fifo
+                                                                                : fs::file_type::directory);
+        fs::remove_all(at);
+    }
+}
+
 }  // namespace
 }  // namespace frametick::test
