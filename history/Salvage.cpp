@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,6 +244,20 @@ std::optional<std::size_t> salvageReadings(const std::filesystem::path& damaged,
     std::size_t carried = 0;
     std::vector<unsigned char> page;
     std::vector<std::string> rows;
+    // One statement for each number of values a row holds (older layouts hold fewer).
+    std::map<std::size_t, sql::Statement> inserts;
+    const auto insertFor = [&](std::size_t values) -> sql::Statement& {
+        if (auto found = inserts.find(values); found != inserts.end()) return found->second;
+        std::string names, places;
+        for (std::size_t i = 1; i < values; ++i) {
+            names += (i > 1 ? ", " : "") + columns[i].name;
+            places += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        }
+        // The column names are the target's own, read from it above.
+        return inserts.emplace(values, target.prepare("INSERT INTO reading (" + names + ") VALUES (" + places +
+                                                      ") ON CONFLICT DO NOTHING"))
+            .first->second;
+    };
     sql::Transaction transaction(target);
     for (std::uint32_t number = 1; number <= file.pages(); ++number) {
         if (!file.page(number, page)) break;
@@ -251,14 +266,7 @@ std::optional<std::size_t> salvageReadings(const std::filesystem::path& damaged,
         for (const auto& payload : rows) {
             std::vector<Value> values;
             if (!decodeRecord(payload, values) || !isReading(values, columns)) continue;
-            std::string names, places;
-            for (std::size_t i = 1; i < values.size(); ++i) {
-                names += (i > 1 ? ", " : "") + columns[i].name;
-                places += (i > 1 ? ", ?" : "?") + std::to_string(i);
-            }
-            // The column names are the target's own, read from it above.
-            auto insert = target.prepare("INSERT INTO reading (" + names + ") VALUES (" + places +
-                                         ") ON CONFLICT DO NOTHING");
+            auto& insert = insertFor(values.size());
             for (std::size_t i = 1; i < values.size(); ++i) {
                 const int index = static_cast<int>(i);
                 if (values[i].kind == Value::Integer)
@@ -276,6 +284,7 @@ std::optional<std::size_t> salvageReadings(const std::filesystem::path& damaged,
                 // date) is no reading; anything else is the target's own trouble.
                 if (!sql::isBrokenRule(e.code())) throw;
             }
+            insert.reset();
         }
     }
     transaction.commit();
