@@ -1,5 +1,7 @@
 #include "BackendChoice.h"
 
+#include <charconv>
+#include <csignal>
 #include <new>
 
 #include "PortCheck.h"
@@ -15,6 +17,19 @@ namespace {
 
 constexpr std::string_view kVirtual = "--virtual-camera";
 constexpr std::string_view kPort = "--port";
+constexpr std::string_view kTimeout = "--timeout";
+
+void takeTimeout(std::string_view value, BackendChoice& choice, std::string& error) {
+    int seconds = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || seconds < 1 ||
+        seconds > kMaxTimeoutSeconds) {
+        error = "--timeout needs a whole number of seconds from 1 to " + std::to_string(kMaxTimeoutSeconds) +
+                ", not '" + printable(value) + "'";
+        return;
+    }
+    choice.timeoutSeconds = seconds;
+}
 
 }  // namespace
 
@@ -39,7 +54,30 @@ bool takeBackendOption(std::string_view arg, BackendChoice& choice, std::string&
         }
         return true;
     }
+    if (arg.starts_with(kTimeout) && arg.size() > kTimeout.size() && arg[kTimeout.size()] == '=') {
+        takeTimeout(arg.substr(kTimeout.size() + 1), choice, error);
+        return true;
+    }
     return false;
+}
+
+int takeBackendOption(int argc, char** argv, int i, BackendChoice& choice, std::string& error) {
+    const std::string_view arg = argv[i];
+    if (arg == kTimeout) {
+        if (i + 1 >= argc) {
+            error = "--timeout needs a number of seconds (--timeout SECONDS)";
+            return 1;
+        }
+        takeTimeout(argv[i + 1], choice, error);
+        return 2;
+    }
+    return takeBackendOption(arg, choice, error) ? 1 : 0;
+}
+
+void ignoreBrokenPipes() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 std::unique_ptr<CameraBackend> makeBackend(const BackendChoice& choice) {
@@ -48,7 +86,7 @@ std::unique_ptr<CameraBackend> makeBackend(const BackendChoice& choice) {
                                                     : virtualcam::loadScenarioFile(choice.scenarioFile);
         return std::make_unique<virtualcam::VirtualCameraBackend>(std::move(scenario));
     }
-    auto backend = makePlatformBackend(PlatformOptions{choice.port, choice.libraryLog});
+    auto backend = makePlatformBackend(PlatformOptions{choice.port, choice.libraryLog, choice.timeoutSeconds});
 #ifdef FRAMETICK_HAVE_CARD_COUNT
     // A body that does not tell its count over USB is read from the newest photo on its card.
     if (backend) backend = std::make_unique<cardcount::CardCountingBackend>(std::move(backend));
@@ -76,7 +114,8 @@ MadeBackend makeBackendReporting(const BackendChoice& choice) noexcept {
 std::string_view backendOptionsHelp() {
     return "  --virtual-camera       read the built-in virtual camera instead of a real one\n"
            "  --virtual-camera=FILE  read the virtual camera a scenario file describes\n"
-           "  --port=PORT            read the one camera at PORT (usb:BUS,DEV or ptpip:HOST[:PORT[:PORT]])\n";
+           "  --port=PORT            read the one camera at PORT (usb:BUS,DEV or ptpip:HOST[:PORT[:PORT]])\n"
+           "  --timeout SECONDS      give up on a camera that has not been read in SECONDS (default 60)\n";
 }
 
 }  // namespace frametick::app

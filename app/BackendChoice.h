@@ -10,17 +10,30 @@
 
 namespace frametick::app {
 
+inline constexpr int kDefaultTimeoutSeconds = 60;
+inline constexpr int kMaxTimeoutSeconds = 86400;
+
 struct BackendChoice {
     bool virtualCamera = false;
     std::string scenarioFile;  // empty: the built-in scenario
     std::string port;
     // Let the camera library write its own log lines to standard error (--trace).
     bool libraryLog = false;
+    // How long one reading of a real camera may take before it gives up (--timeout).
+    int timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
 // True when `arg` is one of the backend options (then it is taken into `choice`, or
 // `error` says what is wrong with it); false for any other argument.
 bool takeBackendOption(std::string_view arg, BackendChoice& choice, std::string& error);
+
+// The same from argv[i], where an option may take the next argument as its value
+// (--timeout SECONDS): how many arguments were taken, 0 for any other argument.
+int takeBackendOption(int argc, char** argv, int i, BackendChoice& choice, std::string& error);
+
+// A peer that closes its end (a camera dropped off the network) makes a write fail
+// with EPIPE instead of killing the program; every entry calls this first.
+void ignoreBrokenPipes();
 
 // Throws virtualcam::ScenarioError for a bad scenario file; nullptr when the real
 // SDK was asked for and this platform has none.

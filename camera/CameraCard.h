@@ -15,6 +15,14 @@ struct CardFileInfo {
     std::int64_t captured = 0;   // seconds since 1970 as the camera reports them; 0: not said
 };
 
+// Why the last call failed, as far as the notes tell it apart.
+enum class CardFailure {
+    kNoAnswer,  // an error, or the connection was lost
+    kTooSlow,   // the reading's deadline passed
+    kTooMuch,   // the camera sent more than was asked: refused, nothing kept
+    kRefused,   // the camera answered that it does not do this (a body without a card)
+};
+
 class CameraCard {
 public:
     virtual ~CameraCard() = default;
@@ -28,6 +36,7 @@ public:
                                             std::uint8_t* buffer, std::size_t size) = 0;
     // Why the last call failed, in a few words for a note; empty when it did not say.
     virtual std::string lastError() const { return {}; }
+    virtual CardFailure lastFailure() const { return CardFailure::kNoAnswer; }
 };
 
 }  // namespace frametick

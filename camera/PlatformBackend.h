@@ -15,6 +15,8 @@ struct PlatformOptions {
     // Let the SDK write its own log lines to standard error; else they are kept from
     // the user's terminal, and what matters of them goes into the backend's notes.
     bool libraryLog = false;
+    // A reading that takes longer ends with a note that the camera answered too slowly.
+    int timeoutSeconds = 60;
 };
 
 // nullptr where this platform has no real camera SDK.

@@ -21,7 +21,40 @@ constexpr std::string_view kNoCountAnywhere =
 constexpr std::string_view kSerialUnchecked =
     "The photo records no serial number that can be set against the camera's, so it could not be checked that "
     "this body took it.";
+constexpr std::string_view kCameraWithoutSerial =
+    "The camera gives no serial number, so it could not be checked that this body took the photo.";
 }  // namespace note
+
+// A read that brings less than this, short of the range's end, is a thin answer; past
+// kMaxThinAnswers of them in a row the camera is taken to be dripping the file.
+constexpr std::size_t kThinAnswer = 4u << 10;
+constexpr int kMaxThinAnswers = 16;
+
+// Why a failed call gives no count, and where it happened.
+std::string failureNote(CardFailure failure, const std::string& where, const std::string& error) {
+    switch (failure) {
+    case CardFailure::kTooSlow:
+        return "The camera answered too slowly while " + where + ": no count.";
+    case CardFailure::kTooMuch:
+        return "The camera sent more than was asked for while " + where + ": its answer was refused, no count.";
+    case CardFailure::kNoAnswer:
+    case CardFailure::kRefused:
+        break;
+    }
+    return "The camera stopped answering while " + where + (error.empty() ? "" : " (" + error + ")") + ": no count.";
+}
+
+// A serial of nothing but zeros and spaces names no body.
+bool namesNoBody(std::string_view serial) {
+    return std::all_of(serial.begin(), serial.end(), [](char c) { return c == '0' || c == ' '; });
+}
+
+// The photo reader's notes for a sound photo of a model or maker that keeps no count;
+// any other note says the photo itself is at fault (damaged, cut short).
+bool keepsNoCount(const std::string& note) {
+    return note.ends_with("holds no shutter count.") || note.starts_with("Frametick reads no shutter count from") ||
+           note.ends_with("so it tells no shutter count.");
+}
 
 std::string shown(const std::string& name) { return "the newest photo on the camera's card, " + name; }
 
@@ -34,19 +67,24 @@ std::string bodyNamed(const photo::PhotoReading& r) {
 // Reads `range` into `file`, in pieces; false when the camera failed. A short answer
 // is kept as far as it goes and ends the range.
 bool readRange(CameraCard& card, const CardPhoto& photo, PartialFile& file, ByteRange range, std::uint64_t& bytesRead,
-               std::string& error) {
+               std::string& note) {
     // The buffer grows to what is read; metadata said to lie past kMaxSpan is not.
     if (range.end() > kMaxSpan) return true;
     if (range.end() > file.bytes.size()) {
         file.bytes.resize(range.end(), 0);
         file.have.resize(range.end(), false);
     }
+    int thinAnswers = 0;
     while (range.size > 0 && bytesRead < kMaxRead) {
         const std::size_t ask =
             static_cast<std::size_t>(std::min<std::uint64_t>({range.size, kReadPiece, kMaxRead - bytesRead}));
         const auto got = card.read(photo.folder, photo.name, range.offset, file.bytes.data() + range.offset, ask);
         if (!got) {
-            error = card.lastError();
+            note = failureNote(card.lastFailure(), photo.name + " was read off its card", card.lastError());
+            return false;
+        }
+        if (*got > ask) {
+            note = failureNote(CardFailure::kTooMuch, photo.name + " was read off its card", {});
             return false;
         }
         bytesRead += *got;
@@ -57,7 +95,12 @@ bool readRange(CameraCard& card, const CardPhoto& photo, PartialFile& file, Byte
             file.fileSize = std::min(file.fileSize, range.offset);
             return true;
         }
-        // Fewer bytes than asked: the rest is asked for again.
+        // Fewer bytes than asked: the rest is asked for again, but not for ever.
+        thinAnswers = *got < ask && *got < kThinAnswer ? thinAnswers + 1 : 0;
+        if (thinAnswers > kMaxThinAnswers) {
+            note = "The camera sent " + photo.name + " a few bytes at a time: the reading gave up, no count.";
+            return false;
+        }
         range.offset += *got;
         range.size -= *got;
     }
@@ -90,11 +133,12 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     auto& origin = result.origin;
     if (stage) stage("card");
     const auto search = findNewestPhoto(card);
+    if (search.failure) {
+        origin.note = failureNote(*search.failure, "its card was listed", search.error);
+        return result;
+    }
     if (!search.photo) {
-        if (!search.error.empty())
-            origin.note = "The camera's card could not be read (" + search.error + "): no count.";
-        else
-            origin.note = search.cardFound ? note::kEmptyCard : note::kNoCard;
+        origin.note = search.cardFound ? note::kEmptyCard : note::kNoCard;
         return result;
     }
     const CardPhoto& photo = *search.photo;
@@ -108,19 +152,19 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     }
     PartialFile file;
     file.fileSize = size;
-    std::string error;
-    bool ok = readRange(card, photo, file, {0, std::min<std::uint64_t>(size, kFirstRead)}, result.bytesRead, error);
+    std::string failure;
+    bool ok = readRange(card, photo, file, {0, std::min<std::uint64_t>(size, kFirstRead)}, result.bytesRead, failure);
     for (int round = 0; ok && round < kMaxRounds; ++round) {
         const auto missing = missingMetadata(file);
         if (missing.empty() || result.bytesRead >= kMaxRead) break;
         for (const auto& range : missing)
-            if (ok && !file.holds(range)) ok = readRange(card, photo, file, range, result.bytesRead, error);
+            if (ok && !file.holds(range)) ok = readRange(card, photo, file, range, result.bytesRead, failure);
     }
     if (!ok) {
-        origin.note = "The camera stopped answering while " + photo.name + " was read off its card (" + error +
-                      "): no count.";
+        origin.note = failure;
         return result;
     }
+    const bool endedEarly = file.fileSize < size;
     // libexiv2 checks a HEIF file's boxes against its length: the bytes not read stand in as zeros.
     if (isMediaBoxFile(file) && file.fileSize <= kMaxSpan && file.bytes.size() < file.fileSize) {
         file.bytes.resize(file.fileSize, 0);
@@ -140,8 +184,11 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     const Match match = reading.model.empty() ? Match::SerialUnknown : matchBody(camera, taker);
     const bool otherBody = match == Match::OtherModel || match == Match::OtherSerial;
     if (!count) {
-        if (reading.model.empty())
-            origin.note = "The newest photo on the camera's card, " + photo.name + ", gives no count: " + reading.note;
+        if (reading.model.empty() || (!otherBody && !keepsNoCount(reading.note)) || endedEarly)
+            // A damaged or cut photo says nothing of what this body's photos hold.
+            origin.note = "The newest photo on the camera's card, " + photo.name + ", gives no count" +
+                          (endedEarly ? " (it ends before the size the camera gives it)" : "") + ": " +
+                          reading.note;
         else if (!otherBody || sameMaker(camera, taker))
             // Where the maker's photos hold no count, no photo of this body would.
             origin.note = note::kNoCountAnywhere;
@@ -160,7 +207,8 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     result.count = count;
     if (reading.shutterCount && reading.mechanicalShutterCount) origin.mechanicalCount = reading.mechanicalShutterCount;
     origin.source = reading.countSource + " in " + photo.name + " on the camera's card";
-    if (match == Match::SerialUnknown) origin.note = note::kSerialUnchecked;
+    if (match == Match::SerialUnknown)
+        origin.note = namesNoBody(camera.serial) ? note::kCameraWithoutSerial : note::kSerialUnchecked;
     return result;
 }
 

@@ -49,39 +49,46 @@ bool isPhotoName(const std::string& name) {
 
 NewestPhotoSearch findNewestPhoto(CameraCard& card) {
     NewestPhotoSearch search;
-    const auto storages = card.folders("/");
-    if (!storages) {
+    // A listing that fails says nothing of what the card holds: the search stops there,
+    // so that a camera that stopped answering is never taken for an empty card.
+    const auto failed = [&] {
         search.error = card.lastError();
+        search.failure = card.lastFailure();
+        search.photo.reset();
         return search;
-    }
+    };
+    // A body that answers it keeps no storage has no card; one that stops answering
+    // may have one.
+    const auto refused = [&] { return card.lastFailure() == CardFailure::kRefused; };
+    const auto storages = card.folders("/");
+    if (!storages) return refused() ? search : failed();
     for (const auto& storage : *storages) {
         const auto top = card.folders(join("/", storage));
-        if (!top) continue;
+        if (!top && refused()) continue;
+        if (!top) return failed();
         const auto dcimName = std::find_if(top->begin(), top->end(), [](const std::string& n) { return lower(n) == kDcim; });
         if (dcimName == top->end()) continue;
         const std::string dcim = join(join("/", storage), *dcimName);
         search.cardFound = true;
-        auto folders = card.folders(dcim).value_or(std::vector<std::string>{});
-        folders.erase(std::remove_if(folders.begin(), folders.end(), [](const auto& n) { return folderNumber(n) < 0; }),
-                      folders.end());
-        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+        auto folders = card.folders(dcim);
+        if (!folders) return failed();
+        folders->erase(std::remove_if(folders->begin(), folders->end(), [](const auto& n) { return folderNumber(n) < 0; }),
+                       folders->end());
+        std::sort(folders->begin(), folders->end(), [](const auto& a, const auto& b) {
             return folderNumber(a) != folderNumber(b) ? folderNumber(a) > folderNumber(b) : a > b;
         });
         // The highest folder with a photo in it; a second card's may be newer, so each
         // storage gives its own.
-        for (const auto& folderName : folders) {
+        for (const auto& folderName : *folders) {
             const std::string folder = join(dcim, folderName);
             const auto names = card.files(folder);
-            if (!names) {
-                search.error = card.lastError();
-                break;
-            }
+            if (!names) return failed();
             std::optional<CardPhoto> newest;
             for (const auto& name : *names) {
                 if (!isPhotoName(name)) continue;
                 ++search.filesLooked;
                 const auto info = card.fileInfo(folder, name);
-                if (!info) continue;
+                if (!info) return failed();
                 const CardPhoto candidate{folder, name, *info};
                 // Latest capture first; then the higher number; a JPEG of the same moment
                 // before its raw twin, as its metadata lies at its start.

@@ -9,6 +9,7 @@
 #include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
 #include "camera/PrintableText.h"
+#include "PhotoReport.h"
 #include "WearReport.h"
 #include "wear/ModelMatch.h"
 #include "wear/Wear.h"
@@ -89,7 +90,8 @@ std::string plainReport(const ui::RecordingView& view, const CountOrigin& origin
     for (const auto& row : kFieldLabels) {
         text += row.label;
         text += ' ';
-        text += ansiToUtf8(fieldText(view, row.field));
+        // The camera's texts are shown, never obeyed, as a photo's are.
+        text += app::printable(ansiToUtf8(fieldText(view, row.field)));
         text += '\n';
         if (row.field == kShutterCountField) {
             const std::string sentence = wear::wearSentence(wearOf(view, origin));

@@ -50,7 +50,7 @@ if [ -n "$deb" ]; then
   for path in /usr/bin/frametick /usr/bin/frametick-cli /usr/share/applications/frametick.desktop \
               /usr/share/icons/hicolor/256x256/apps/frametick.png /usr/share/icons/hicolor/scalable/apps/frametick.svg \
               /usr/share/man/man1/frametick-cli.1.gz /usr/share/man/man1/frametick.1.gz \
-              /usr/share/doc/frametick/copyright; do
+              /usr/share/doc/frametick/copyright /usr/lib/frametick/camlibs/ptp2.so; do
     grep -qx "$path" <<<"$contents" && pass "the package holds $path" || fail "the package lacks $path"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
@@ -82,6 +82,11 @@ sys.exit(0 if type(count) is int and count >= 0 and reading["status"] == "Shutte
     else
       fail "/usr/bin/frametick-cli --virtual-camera --json: exit $status, $out"
     fi
+    # The installed reader loads the ptp2 driver installed beside it, never the system's.
+    driver=$(strace -f -e trace=openat /usr/bin/frametick-cli --port=ptpip:127.0.0.1:1 --json 2>&1 >/dev/null |
+             grep -o '"[^"]*ptp2.so"' | head -n 1)
+    [ "$driver" = '"/usr/lib/frametick/camlibs/ptp2.so"' ] && pass "the installed reader loads its own ptp2.so" ||
+      fail "the installed reader loads ${driver:-no ptp2.so}"
     man_page=$(MANPAGER=cat MANWIDTH=80 man frametick-cli 2>/dev/null)
     grep -q -- '--virtual-camera' <<<"$man_page" && pass "man frametick-cli" || fail "man frametick-cli"
     if desktop-file-validate /usr/share/applications/frametick.desktop >build/release.desktop.log 2>&1; then

@@ -71,6 +71,7 @@ bool wroteShutterCount(const ui::RecordingView& view) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::ignoreBrokenPipes();
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -86,8 +87,9 @@ int main(int argc, char** argv) {
             continue;
         }
 #endif
-        if (app::takeBackendOption(arg, options.backend, error)) {
+        if (const int taken = app::takeBackendOption(argc, argv, i, options.backend, error)) {
             if (!error.empty()) return usageError(error);
+            i += taken - 1;
         } else if (app::takePhotoArgument(arg, options.photo)) {
         } else if (arg == "--json") {
             options.json = true;

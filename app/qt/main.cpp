@@ -33,6 +33,7 @@ void printHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    frametick::app::ignoreBrokenPipes();
     // Help needs no display.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string error;
-        if (!frametick::app::takeBackendOption(argv[i], choice, error)) {
+        const int taken = frametick::app::takeBackendOption(argc, argv, i, choice, error);
+        if (taken == 0) {
             std::cerr << kProgram << ": unknown option '" << frametick::printable(argv[i]) << "'; try --help\n";
             return kUsage;
         }
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
             std::cerr << kProgram << ": " << error << '\n';
             return kUsage;
         }
+        i += taken - 1;
     }
 
     int status = 0;

@@ -22,13 +22,18 @@ private:
 
 class Gphoto2Backend final : public CameraBackend {
 public:
-    explicit Gphoto2Backend(std::string port, bool libraryLog = false)
-        : sdk_(std::move(port), libraryLog), counts_(sdk_) {}
+    explicit Gphoto2Backend(std::string port, bool libraryLog = false,
+                            std::chrono::seconds timeout = std::chrono::seconds{60})
+        : sdk_(std::move(port), libraryLog, timeout), counts_(sdk_) {}
 
     CameraSdk& sdk() override { return sdk_; }
     ShutterCountSource& shutterCountSource() override { return counts_; }
     std::vector<std::string> notes() const override { return sdk_.notes(); }
-    CountOrigin countOrigin() const override { return sdk_.countOrigin(); }
+    CountOrigin countOrigin() const override {
+        CountOrigin origin = sdk_.countOrigin();
+        if (origin.note.empty()) origin.note = sdk_.readingNote();
+        return origin;
+    }
     CameraCard* card(SdkHandle camera) override { return sdk_.card(camera); }
     Gphoto2Sdk& gphoto2Sdk() { return sdk_; }
 

@@ -8,6 +8,23 @@ namespace frametick::gphoto2 {
 
 bool Gphoto2Card::failed(int result) {
     if (result >= GP_OK) return false;
+    // Frametick's ptp2 driver refuses a partial read longer than asked as corrupted
+    // data, and ends a wait as a timeout once the context's cancel hook says the
+    // reading's deadline passed.
+    switch (result) {
+    case GP_ERROR_CANCEL:
+    case GP_ERROR_TIMEOUT:
+        lastFailure_ = CardFailure::kTooSlow;
+        break;
+    case GP_ERROR_CORRUPTED_DATA:
+        lastFailure_ = CardFailure::kTooMuch;
+        break;
+    case GP_ERROR_NOT_SUPPORTED:
+        lastFailure_ = CardFailure::kRefused;
+        break;
+    default:
+        lastFailure_ = CardFailure::kNoAnswer;
+    }
     const char* text = gp_result_as_string(result);
     lastError_ = text ? text : "error " + std::to_string(result);
     return true;
@@ -55,6 +72,7 @@ std::optional<std::size_t> Gphoto2Card::read(const std::string& folder, const st
     // libgphoto2 copies what the camera sent; more than was asked would be a fault.
     if (got > size) {
         lastError_ = "the camera sent more than was asked";
+        lastFailure_ = CardFailure::kTooMuch;
         return std::nullopt;
     }
     return static_cast<std::size_t>(got);

@@ -25,6 +25,7 @@ public:
     std::optional<std::size_t> read(const std::string& folder, const std::string& name, std::uint64_t offset,
                                     std::uint8_t* buffer, std::size_t size) override;
     std::string lastError() const override { return lastError_; }
+    CardFailure lastFailure() const override { return lastFailure_; }
 
 private:
     std::optional<std::vector<std::string>> list(const std::string& folder, bool wantFolders);
@@ -34,6 +35,7 @@ private:
     GPContext* context_;
     Quietly quietly_;
     std::string lastError_;
+    CardFailure lastFailure_ = CardFailure::kNoAnswer;
 };
 
 }  // namespace frametick::gphoto2

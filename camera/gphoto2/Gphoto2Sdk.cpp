@@ -28,6 +28,12 @@ constexpr std::size_t kMaxContextErrors = 16;
 constexpr std::size_t kMaxDriverLines = 16;
 constexpr std::size_t kMaxDriverLineLength = 200;
 
+// Results that mean the camera stopped answering, rather than refusing something.
+bool lostCamera(int gpResult) {
+    return gpResult == GP_ERROR_IO || gpResult == GP_ERROR_IO_READ || gpResult == GP_ERROR_IO_WRITE ||
+           gpResult == GP_ERROR_TIMEOUT;
+}
+
 bool isUsbPort(std::string_view port) { return port.starts_with(kUsbPrefix); }
 bool isPtpIpPort(std::string_view port) { return port.starts_with(kPtpIpPrefix) && port.size() > kPtpIpPrefix.size(); }
 
@@ -57,7 +63,8 @@ std::optional<std::string> rangeValueText(float value) {
     return std::to_string(static_cast<long long>(value));
 }
 
-Gphoto2Sdk::Gphoto2Sdk(std::string port, bool libraryLog) : port_(std::move(port)), libraryLog_(libraryLog) {}
+Gphoto2Sdk::Gphoto2Sdk(std::string port, bool libraryLog, std::chrono::seconds timeout)
+    : port_(std::move(port)), libraryLog_(libraryLog), timeout_(timeout) {}
 
 template <typename Call>
 int Gphoto2Sdk::quietly(Call call) {
@@ -78,9 +85,35 @@ void Gphoto2Sdk::onContextError(GPContext*, const char* text, void* data) {
     if (text && self->contextErrors_.size() < kMaxContextErrors) self->contextErrors_.emplace_back(text);
 }
 
+GPContextFeedback Gphoto2Sdk::onContextCancel(GPContext*, void* data) {
+    auto* self = static_cast<Gphoto2Sdk*>(data);
+    if (!self->timedOut_ && std::chrono::steady_clock::now() < self->deadline_) return GP_CONTEXT_FEEDBACK_OK;
+    if (!self->timedOut_) {
+        self->timedOut_ = true;
+        self->notes_.push_back(self->readingNote());
+    }
+    return GP_CONTEXT_FEEDBACK_CANCEL;
+}
+
+std::string Gphoto2Sdk::readingNote() const {
+    if (timedOut_)
+        return "The camera answered too slowly: the reading gave up after " + std::to_string(timeout_.count()) + " s.";
+    return lostNote_;
+}
+
+void Gphoto2Sdk::noteLostCamera(int gpResult, std::string_view where) {
+    if (!lostCamera(gpResult) || !lostNote_.empty()) return;
+    const char* text = gp_result_as_string(gpResult);
+    lostNote_ = "The camera stopped answering while " + std::string(where) + " (" +
+                (text ? std::string(text) : "error " + std::to_string(gpResult)) + "): no count.";
+}
+
 SdkResult Gphoto2Sdk::initialize() {
     if (initialized_) return result::kAlreadyInitialized;
     notes_.clear();  // each reading says only what happened to it
+    timedOut_ = false;
+    lostNote_.clear();
+    deadline_ = std::chrono::steady_clock::now() + timeout_;
     std::string error;
     auto dir = PrivateDriverDir::create(cameraDriverDir(), kDriverFile, error);
     if (!dir) {
@@ -95,6 +128,9 @@ SdkResult Gphoto2Sdk::initialize() {
     if (gp_port_info_list_new(&ports) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
     PortInfoListPtr portsOwner(ports);
     gp_context_set_error_func(context.get(), &Gphoto2Sdk::onContextError, this);
+    // The driver asks this between its network reads: a camera that drips its answers
+    // cannot hold the reading past its deadline.
+    gp_context_set_cancel_func(context.get(), &Gphoto2Sdk::onContextCancel, this);
 
     if (const int r = quietly([&] { return gp_abilities_list_load_dir(abilities, dir->path().c_str(), context.get()); });
         r < GP_OK)
@@ -269,6 +305,7 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     if (const int r = gp_camera_set_port_info(camera.get(), portInfo); r < GP_OK) return result::fromLibrary(r);
     if (const int r = quietly([&] { return gp_camera_init(camera.get(), context_.get()); }); r < GP_OK) {
         noteOpenFailure(entry, r);
+        noteLostCamera(r, "it was opened");
         return result::fromLibrary(r);
     }
     object->camera = std::move(camera);
@@ -309,6 +346,7 @@ std::optional<std::string> Gphoto2Sdk::readWidgetText(Camera* camera, std::strin
     const std::string key(name);
     const int r = quietly([&] { return gp_camera_get_single_config(camera, key.c_str(), &raw, context_.get()); });
     WidgetPtr widget(raw);
+    if (r < GP_OK) noteLostCamera(r, "its settings were read");
     if (r < GP_OK || !widget) return std::nullopt;
     CameraWidgetType type{};
     if (gp_widget_get_type(widget.get(), &type) < GP_OK) return std::nullopt;

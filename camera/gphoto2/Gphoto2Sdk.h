@@ -11,6 +11,7 @@
 // the two agree.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,7 +67,10 @@ public:
     // `port` empty: every camera found on USB; else that one camera. `libraryLog`:
     // what libgphoto2 prints to standard error reaches it; else it is kept from the
     // terminal, and a failed open's notes quote it.
-    explicit Gphoto2Sdk(std::string port = {}, bool libraryLog = false);
+    // `timeout`: how long a reading (initialize to terminate) may take; past it every
+    // libgphoto2 call that waits on the camera is cancelled, and a note says so.
+    explicit Gphoto2Sdk(std::string port = {}, bool libraryLog = false,
+                        std::chrono::seconds timeout = std::chrono::seconds{60});
     ~Gphoto2Sdk() override;
     Gphoto2Sdk(const Gphoto2Sdk&) = delete;
     Gphoto2Sdk& operator=(const Gphoto2Sdk&) = delete;
@@ -99,6 +103,11 @@ public:
     // What libgphoto2 reported that a status text cannot say, and what to do about it.
     const std::vector<std::string>& notes() const { return notes_; }
     bool isInitialized() const { return initialized_; }
+    // The reading ran past its deadline.
+    bool timedOut() const { return timedOut_; }
+    // Why the reading ended early, for the reading's own note: the camera answered too
+    // slowly, or stopped answering (and where); empty when it did neither.
+    std::string readingNote() const;
     std::size_t liveHandles() const { return objects_.size(); }
 
 private:
@@ -126,12 +135,18 @@ private:
     std::optional<std::string> readWidgetText(Camera* camera, std::string_view name);
     void exitCamera(CameraObject& camera);
     void noteOpenFailure(const Entry& entry, int gpResult);
+    void noteLostCamera(int gpResult, std::string_view where);
     template <typename Call>
     int quietly(Call call);
     static void onContextError(GPContext* context, const char* text, void* data);
+    static GPContextFeedback onContextCancel(GPContext* context, void* data);
 
     std::string port_;
     bool libraryLog_ = false;
+    std::chrono::seconds timeout_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool timedOut_ = false;
+    std::string lostNote_;  // the first place the camera stopped answering
     bool initialized_ = false;
     ContextPtr context_;
     std::optional<PrivateDriverDir> driverDir_;

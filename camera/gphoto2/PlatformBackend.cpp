@@ -6,7 +6,8 @@
 namespace frametick {
 
 std::unique_ptr<CameraBackend> makePlatformBackend(const PlatformOptions& options) {
-    return std::make_unique<gphoto2::Gphoto2Backend>(options.port, options.libraryLog);
+    return std::make_unique<gphoto2::Gphoto2Backend>(options.port, options.libraryLog,
+                                                      std::chrono::seconds{options.timeoutSeconds});
 }
 
 }  // namespace frametick

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -12,7 +13,11 @@ namespace frametick::gphoto2 {
 
 std::string cameraDriverDir() {
     if (const char* env = std::getenv("CAMLIBS"); env && *env) return env;
-    return FRAMETICK_GPHOTO2_DRIVERDIR;
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return FRAMETICK_PTP2_BUILD_DIR;
+    if (program.string().starts_with(FRAMETICK_BUILD_DIR "/")) return FRAMETICK_PTP2_BUILD_DIR;
+    return (program.parent_path() / FRAMETICK_PTP2_RELATIVE_DIR).lexically_normal().string();
 }
 
 std::optional<PrivateDriverDir> PrivateDriverDir::create(const std::string& driverDir,

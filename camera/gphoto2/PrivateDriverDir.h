@@ -32,8 +32,10 @@ private:
     std::string link_;
 };
 
-// Where libgphoto2 keeps its camera drivers: $CAMLIBS when set, as libgphoto2 itself
-// honours it, else the folder of the libgphoto2 this program was built against.
+// Where Frametick's own ptp2 driver is (built from libgphoto2's source with reads
+// bounded): $CAMLIBS when set, as libgphoto2 itself honours it; else, for a program
+// run from its build tree, the driver built there; else the one installed beside
+// the program.
 std::string cameraDriverDir();
 
 }  // namespace frametick::gphoto2

@@ -28,30 +28,44 @@ public:
     std::set<std::string> filesListed;
     std::size_t infosAsked = 0;
     std::uint64_t bytesRead = 0;
+    // A listing of this folder ("" for the file details) fails, as `failure` says.
+    std::optional<std::string> failAt;
+    CardFailure failure = CardFailure::kNoAnswer;
+    // A read brings at most this many bytes, and this many more than were asked.
+    std::size_t readCap = SIZE_MAX;
+    std::size_t readExtra = 0;
+    std::size_t readsAsked = 0;
+
+    CardFailure lastFailure() const override { return failure; }
+    std::string lastError() const override { return "I/O problem"; }
 
     std::optional<std::vector<std::string>> folders(const std::string& folder) override {
+        if (failAt == folder) return std::nullopt;
         const auto it = folderNames.find(folder);
         return it == folderNames.end() ? std::vector<std::string>{} : it->second;
     }
     std::optional<std::vector<std::string>> files(const std::string& folder) override {
         filesListed.insert(folder);
+        if (failAt == folder) return std::nullopt;
         const auto it = fileNames.find(folder);
         return it == fileNames.end() ? std::vector<std::string>{} : it->second;
     }
     std::optional<CardFileInfo> fileInfo(const std::string& folder, const std::string& name) override {
         ++infosAsked;
+        if (failAt == "") return std::nullopt;
         const auto it = infos.find(folder + "/" + name);
         if (it == infos.end()) return std::nullopt;
         return it->second;
     }
     std::optional<std::size_t> read(const std::string& folder, const std::string& name, std::uint64_t offset,
                                     std::uint8_t* buffer, std::size_t size) override {
+        ++readsAsked;
         const auto& bytes = contents.at(folder + "/" + name);
         if (offset >= bytes.size()) return 0;
-        const std::size_t n = std::min<std::size_t>(size, bytes.size() - offset);
+        const std::size_t n = std::min<std::size_t>({size, bytes.size() - offset, readCap});
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer);
         bytesRead += n;
-        return n;
+        return n + readExtra;
     }
 
     void addFile(const std::string& folder, const std::string& name, std::int64_t captured,
@@ -247,6 +261,114 @@ TEST(CardCount, ThePhotoOfThisBodyGivesItsCountFromItsHeadAlone) {
     EXPECT_EQ(found.origin.taken, "2015-02-13T13:51:35");
     EXPECT_TRUE(found.origin.note.empty()) << found.origin.note;
     EXPECT_EQ(card.bytesRead, kFirstRead);
+}
+
+// A card that stops answering anywhere in its listing is never taken for an empty
+// card or no card: the note says where the camera stopped, and how.
+struct ListingFailure {
+    const char* name;
+    const char* failAt;  // "" for the file details
+    CardFailure failure;
+    const char* note;
+};
+
+class ListingFailures : public ::testing::TestWithParam<ListingFailure> {};
+
+TEST_P(ListingFailures, NoteSaysTheCardWasNotListed) {
+    const auto& c = GetParam();
+    FakeCard card = cardWithFolders({"100NIKON"});
+    card.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, fixture("exiv2-bug922a.jpg"));
+    card.failAt = c.failAt;
+    card.failure = c.failure;
+    const auto search = findNewestPhoto(card);
+    EXPECT_FALSE(search.photo);
+    ASSERT_TRUE(search.failure);
+    const auto found = countFromCard(card, {"Nikon Corporation", "D5300", "0002567806"});
+    EXPECT_FALSE(found.count);
+    EXPECT_EQ(found.origin.note, c.note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Card, ListingFailures,
+    ::testing::Values(
+        ListingFailure{"Storages", "/", CardFailure::kNoAnswer,
+                       "The camera stopped answering while its card was listed (I/O problem): no count."},
+        ListingFailure{"Storage", kStore, CardFailure::kNoAnswer,
+                       "The camera stopped answering while its card was listed (I/O problem): no count."},
+        ListingFailure{"Dcim", kDcim, CardFailure::kTooSlow,
+                       "The camera answered too slowly while its card was listed: no count."},
+        ListingFailure{"Folder", "/store_00010001/DCIM/100NIKON", CardFailure::kNoAnswer,
+                       "The camera stopped answering while its card was listed (I/O problem): no count."},
+        ListingFailure{"FileDetails", "", CardFailure::kTooSlow,
+                       "The camera answered too slowly while its card was listed: no count."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(CardCount, ABodyThatKeepsNoStorageHasNoCard) {
+    FakeCard card = cardWithFolders({"100NIKON"});
+    card.failAt = "/";
+    card.failure = CardFailure::kRefused;
+    EXPECT_FALSE(findNewestPhoto(card).failure);
+    EXPECT_EQ(countFromCard(card, {}).origin.note, "The camera shows no card: put one in, take one photo and read again.");
+}
+
+TEST(CardCount, AnswersLongerThanAskedAreRefused) {
+    FakeCard card = cardWithFolders({"100NIKON"});
+    card.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, fixture("exiv2-bug922a.jpg"));
+    card.readExtra = 1;
+    const auto found = countFromCard(card, {"Nikon Corporation", "D5300", "0002567806"});
+    EXPECT_FALSE(found.count);
+    EXPECT_EQ(found.origin.note,
+              "The camera sent more than was asked for while DSC_7757.JPG was read off its card: its answer was "
+              "refused, no count.");
+}
+
+TEST(CardCount, ThinAnswersAreAskedForABoundedNumberOfTimes) {
+    FakeCard card = cardWithFolders({"100NIKON"});
+    card.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, fixture("exiv2-bug922a.jpg"));
+    card.readCap = 1;
+    const auto found = countFromCard(card, {"Nikon Corporation", "D5300", "0002567806"});
+    EXPECT_FALSE(found.count);
+    EXPECT_NE(found.origin.note.find("a few bytes at a time"), std::string::npos) << found.origin.note;
+    EXPECT_LE(card.readsAsked, 20u);
+
+    // Pieces of 8 KiB are slow but honest: the photo is read to its count.
+    FakeCard slow = cardWithFolders({"100NIKON"});
+    slow.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, fixture("exiv2-bug922a.jpg"));
+    slow.readCap = 8u << 10;
+    const auto read = countFromCard(slow, {"Nikon Corporation", "D5300", "0002567806"});
+    ASSERT_TRUE(read.count) << read.origin.note;
+    EXPECT_EQ(*read.count, 7757u);
+}
+
+TEST(CardCount, ACameraWithoutASerialIsNamedAsSuch) {
+    FakeCard card = cardWithFolders({"100NIKON"});
+    card.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, fixture("exiv2-bug922a.jpg"));
+    for (const char* serial : {"", "0000000000", " 0 "}) {
+        const auto found = countFromCard(card, {"Nikon Corporation", "D5300", serial});
+        ASSERT_TRUE(found.count) << serial;
+        EXPECT_EQ(found.origin.note,
+                  "The camera gives no serial number, so it could not be checked that this body took the photo.")
+            << serial;
+    }
+}
+
+TEST(CardCount, ADamagedPhotoOfThisMakerSaysItIsTheFault) {
+    // The Nikon photo with its maker note's own TIFF header spoilt: its model is read,
+    // its count is not, and that says nothing of what this body's photos hold.
+    auto bytes = fixture("exiv2-bug922a.jpg");
+    const std::string nikon("Nikon\0", 6);
+    const auto makerNote = std::search(bytes.begin(), bytes.end(), nikon.begin(), nikon.end());
+    ASSERT_NE(makerNote, bytes.end());
+    constexpr std::ptrdiff_t kTiffHeader = 12;
+    *(makerNote + kTiffHeader) = 'X';
+    *(makerNote + kTiffHeader + 1) = 'X';
+    FakeCard card = cardWithFolders({"100NIKON"});
+    card.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, bytes);
+    const auto found = countFromCard(card, {"Nikon Corporation", "D5300", "0002567806"});
+    EXPECT_FALSE(found.count);
+    EXPECT_EQ(found.origin.note,
+              "The newest photo on the camera's card, DSC_7757.JPG, gives no count: The maker note's own TIFF header "
+              "is damaged.");
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ void readCard(const json& card, const std::string& fixturesDir, EmulatedCamera& 
             const std::string folderPath = "DCIM/" + std::to_string(100 + folder) + g.value("folder_suffix", "CARD");
             for (std::size_t k = 0; k < perFolder; ++k, ++index) {
                 char number[16];
-                std::snprintf(number, sizeof number, "%04zu", index % 10000);
+                if (perFolder > 9999) std::snprintf(number, sizeof number, "%05zu", index);
+                else std::snprintf(number, sizeof number, "%04zu", index % 10000);
                 builder.file(folderPath + "/" + g.value("file_prefix", "IMG_") + number + g.value("extension", ".JPG"),
                              bytes, generatedDate(index), 0, std::nullopt);
             }
@@ -135,6 +136,30 @@ DeviceProperty readProperty(const json& p) {
         property.range = p.value("range", false);
     }
     return property;
+}
+
+std::uint16_t operationNamed(const std::string& name) {
+    static const std::map<std::string, std::uint16_t> kNames{
+        {"open_session", operation::kOpenSession},         {"get_storage_ids", operation::kGetStorageIds},
+        {"get_object_handles", operation::kGetObjectHandles}, {"get_object_info", operation::kGetObjectInfo},
+        {"get_partial_object", operation::kGetPartialObject},
+    };
+    const auto it = kNames.find(name);
+    if (it == kNames.end()) throw ScenarioError("unknown operation '" + name + "'");
+    return it->second;
+}
+
+HostileMode readHostile(const json& h) {
+    HostileMode mode;
+    if (h.contains("drop_at")) mode.dropAt = operationNamed(h.at("drop_at").get<std::string>());
+    if (h.contains("drip_from")) mode.dripFrom = operationNamed(h.at("drip_from").get<std::string>());
+    mode.dripMs = h.value("drip_ms", std::uint32_t{0});
+    mode.partialExtra = h.value("partial_extra", std::uint32_t{0});
+    mode.deviceInfoPadding = h.value("device_info_padding", std::uint64_t{0});
+    constexpr std::uint64_t kMostPadding = 1ull << 30;
+    if (mode.deviceInfoPadding > kMostPadding) throw ScenarioError("device_info_padding past 1 GiB");
+    if (mode.partialExtra > (16u << 20)) throw ScenarioError("partial_extra past 16 MiB");
+    return mode;
 }
 
 }  // namespace
@@ -164,7 +189,9 @@ EmulatedCamera loadBodyFile(const std::string& path, const std::string& fixtures
         const std::string fault = body.value("partial_read_fault", "");
         if (fault == "short") camera.partialFault = PartialReadFault::Short;
         else if (fault == "drop") camera.partialFault = PartialReadFault::Drop;
+        else if (fault == "one_byte") camera.partialFault = PartialReadFault::OneByte;
         else if (!fault.empty()) throw ScenarioError("unknown partial_read_fault '" + fault + "'");
+        if (body.contains("hostile")) camera.hostile = readHostile(body.at("hostile"));
     } catch (const json::exception& e) {
         throw ScenarioError(path + ": " + e.what());
     }

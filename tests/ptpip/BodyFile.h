@@ -14,11 +14,16 @@
 //                         "reported_size": 1000, "text": "bytes instead of a fixture"}],
 //              "generate": {"folders": 10, "files_per_folder": 500, "folder_suffix": "NIKON",
 //                           "file_prefix": "DSC_", "extension": ".JPG", "fixture": "..."}},
-//     "partial_read_fault": "short" | "drop"}}
+//     "partial_read_fault": "short" | "drop" | "one_byte",
+//     "hostile": {"drop_at": "open_session", "drip_from": "get_storage_ids", "drip_ms": 2000,
+//                 "partial_extra": 65536, "device_info_padding": 209715200}}}
 //
 // "card" absent: no card in the body; present with no files: an empty card. A file's
 // "size" pads its bytes with zeros up to it; "reported_size" is what ObjectInfo says.
-// Fixtures are named relative to the folder given to the emulator.
+// Fixtures are named relative to the folder given to the emulator. A generated folder
+// of more than 9,999 files numbers them with five digits. "hostile" names operations
+// as open_session, get_storage_ids, get_object_handles, get_object_info or
+// get_partial_object.
 
 #include <string>
 

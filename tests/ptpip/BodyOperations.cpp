@@ -104,7 +104,9 @@ std::vector<std::uint8_t> EosConnection::bodyDeviceInfo() const {
     w.ptpString(widen(camera_.model));
     w.ptpString(widen(camera_.deviceVersion));
     w.ptpString(widen(camera_.serialNumber));
-    return w.take();
+    auto data = w.take();
+    data.resize(data.size() + camera_.hostile.deviceInfoPadding, 0);
+    return data;
 }
 
 const CardObject* EosConnection::cardObject(std::uint32_t handle) const {
@@ -151,6 +153,13 @@ std::vector<std::uint8_t> EosConnection::runBodyOperation(std::uint16_t code, st
     const auto reply = [transaction](std::uint16_t responseCode, const std::vector<std::uint8_t>* data = nullptr) {
         return operationReply(transaction, responseCode, data);
     };
+    const HostileMode& hostile = camera_.hostile;
+    if (hostile.dropAt == code && !dropped_) {
+        dropped_ = true;
+        hangUp_ = true;
+        return {};
+    }
+    if (hostile.dripFrom == code) dripping_ = true;
     if (code == operation::kGetDeviceInfo) {
         const auto data = bodyDeviceInfo();
         return reply(response::kOk, &data);
@@ -236,7 +245,9 @@ std::vector<std::uint8_t> EosConnection::runBodyOperation(std::uint16_t code, st
         const std::uint64_t offset = partial ? params[1] : 0;
         std::uint64_t count = partial ? params[2] : object->size;
         if (partial && camera_.partialFault == PartialReadFault::Short) count /= 2;
-        const auto data = objectBytes(*object, offset, count);
+        if (partial && camera_.partialFault == PartialReadFault::OneByte) count = std::min<std::uint64_t>(count, 1);
+        auto data = objectBytes(*object, offset, count);
+        if (partial) data.resize(data.size() + hostile.partialExtra, 0xA5);
         if (partial && camera_.partialFault == PartialReadFault::Drop) {
             // The data phase announces everything, carries a part, and the line goes dead.
             PacketWriter start;

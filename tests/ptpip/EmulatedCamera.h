@@ -78,6 +78,16 @@ enum class PartialReadFault : std::uint8_t {
     None,
     Short,  // half of what was asked, and a response that says all went well
     Drop,   // the data phase starts, then the connection closes
+    OneByte,  // one byte of what was asked, and a response that says all went well
+};
+
+// A body that misbehaves on purpose, as an attacker's responder on the network would.
+struct HostileMode {
+    std::uint16_t dropAt = 0;        // the first time this operation is asked, the line goes dead
+    std::uint16_t dripFrom = 0;      // from this operation on, replies go out a byte at a time...
+    std::uint32_t dripMs = 0;        // ...this far apart
+    std::uint32_t partialExtra = 0;  // GetPartialObject sends this many bytes more than asked
+    std::uint64_t deviceInfoPadding = 0;  // zero bytes after the DeviceInfo dataset
 };
 
 struct EmulatedCamera {
@@ -90,6 +100,7 @@ struct EmulatedCamera {
     bool hasCard = false;
     std::vector<CardObject> card;  // in handle order
     PartialReadFault partialFault = PartialReadFault::None;
+    HostileMode hostile;
 
     std::string model;
     std::string deviceVersion;

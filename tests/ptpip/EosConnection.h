@@ -26,6 +26,8 @@ public:
     bool broken() const { return broken_; }
     // The body hangs up once the last reply has gone out.
     bool hangUp() const { return hangUp_; }
+    // Milliseconds between the bytes of the last reply; 0: it goes out whole.
+    std::uint32_t dripMs() const { return dripping_ ? camera_.hostile.dripMs : 0; }
     // Object bytes sent in data phases (GetObject, GetPartialObject) so far.
     std::uint64_t objectBytesSent() const { return objectBytesSent_; }
 
@@ -51,6 +53,8 @@ private:
     bool hangUp_ = false;
     std::uint64_t objectBytesSent_ = 0;
     bool sessionOpen_ = false;
+    bool dropped_ = false;   // the hostile drop has happened
+    bool dripping_ = false;
     bool valuesReported_ = false;
     struct DataOut {
         std::uint16_t code;

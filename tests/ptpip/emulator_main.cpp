@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,16 @@ bool sendAll(int fd, const std::vector<std::uint8_t>& data) {
             continue;
         }
         return false;
+    }
+    return true;
+}
+
+// A body that drips: each byte of `data` on its own, `pauseMs` apart, until the peer
+// goes away.
+bool sendDripping(int fd, const std::vector<std::uint8_t>& data, std::uint32_t pauseMs) {
+    for (std::uint8_t byte : data) {
+        if (!sendAll(fd, {byte})) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
     return true;
 }
@@ -221,7 +232,9 @@ int main(int argc, char** argv) {
             bool keep = n > 0;
             if (keep) {
                 const auto reply = it->second.protocol->receive(chunk.data(), static_cast<std::size_t>(n));
-                keep = !it->second.protocol->broken() && (reply.empty() || sendAll(fds[i].fd, reply)) &&
+                const std::uint32_t drip = it->second.protocol->dripMs();
+                keep = !it->second.protocol->broken() &&
+                       (reply.empty() || (drip ? sendDripping(fds[i].fd, reply, drip) : sendAll(fds[i].fd, reply))) &&
                        !it->second.protocol->hangUp();
             } else if (n < 0 && errno == EINTR) {
                 keep = true;

@@ -26,6 +26,7 @@
 #include "ui/AboutMessage.h"
 #include "ui/CountTooltip.h"
 #include "ui/FormDescription.h"
+#include "ui/ShownText.h"
 
 namespace frametick::ui::qt {
 namespace {
@@ -189,7 +190,7 @@ void TForm1::setStatus(std::string_view text) {
 
 void TForm1::setField(Field field, std::string_view text) {
     QLineEdit* edit = fields_.at(static_cast<std::size_t>(field));
-    edit->setText(fromAnsi(text));
+    edit->setText(QString::fromStdU16String(withoutControls(ansiToUtf16(text))));
     // A text longer than the field shows its beginning.
     edit->setCursorPosition(0);
 }

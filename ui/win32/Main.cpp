@@ -15,6 +15,7 @@
 #include "camera/PlatformBackend.h"
 #include "ui/AboutMessage.h"
 #include "ui/CountTooltip.h"
+#include "ui/ShownText.h"
 #include "vcl/MessageDialog.h"
 #include "vcl/Screen.h"
 #include "vcl/Styled.h"
@@ -509,7 +510,7 @@ void TForm1::setStatus(std::string_view text) {
 
 void TForm1::setField(Field field, std::string_view text) {
     for (const auto& c : kComponents)
-        if (c.field == field) SetWindowTextW(component(c.name), vcl::widen(text).c_str());
+        if (c.field == field) SetWindowTextW(component(c.name), withoutControls(vcl::widen(text)).c_str());
 }
 
 void TForm1::setConnectEnabled(bool enabled) { EnableWindow(component("Button1"), enabled ? TRUE : FALSE); }
