@@ -188,12 +188,12 @@ private slots:
             {ui::MenuCommand::CopyReading, "Copy Reading", "Ctrl+Shift+C"},
             {ui::MenuCommand::SaveReport, "Save Report\u2026", "Ctrl+S"},
         };
-        // A right-click on a label of the group box opens the menu.
-        auto* label = w.form.findChild<QLabel*>(QStringLiteral("Label3"));
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(label, &click);
+        // A right-click on a label of the group box opens the menu (on the link it
+        // opens the address, as it always did: AboutAndLinkTest).
         auto* menu = w.form.findChild<QMenu*>(QStringLiteral("ContextMenu"));
         QVERIFY(menu);
+        auto* label = w.form.findChild<QLabel*>(QStringLiteral("Label3"));
+        QTest::mouseClick(label, Qt::RightButton, {}, QPoint(5, 5));
         QTRY_VERIFY(menu->isVisible());
         const auto actions = menu->actions();
         QCOMPARE(actions.size(), 3);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -323,8 +324,28 @@ void TForm1::showContextMenu(const QPoint& globalPosition) {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-    showContextMenu(event->globalPos());
     event->accept();
+    // A mouse's comes on the press on X11: the release opens the menu instead.
+    if (event->reason() != QContextMenuEvent::Mouse) showContextMenu(event->globalPos());
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) event->accept();
+    else QWidget::mousePressEvent(event);
+}
+
+// A right button released anywhere on the form but on the link, whose release opens
+// the address.
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->globalPosition().toPoint();
+    QWidget* link = component(kLinkLabel);
+    if (link && link->rect().contains(link->mapFromGlobal(at))) return;
+    showContextMenu(at);
 }
 
 void TForm1::openFiles(const std::vector<std::string>& paths) {

@@ -68,8 +68,11 @@ protected:
     // Files dropped on the window go to the reading; anything else is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // A right-click anywhere on the form, or the menu key.
+    // The menu key opens the menu; a right button opens it as it is released, so that
+    // the link's release (which opens the address) stays as it was.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void createComponents();
