@@ -34,13 +34,15 @@ constexpr std::string_view kStyle = R"(
 * { box-sizing: border-box; }
 body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; color: #1d232b; margin: 0 auto;
        max-width: 182mm; font-size: 10.5pt; line-height: 1.35; }
-h1 { font-size: 16pt; margin: 0 0 2mm; }
+h1 { font-size: 16pt; margin: 0 0 2mm; overflow-wrap: anywhere; }
+p, li { overflow-wrap: anywhere; }
 h2 { font-size: 11.5pt; margin: 5mm 0 1.5mm; border-bottom: 1px solid #c9ced6; }
 table { border-collapse: collapse; width: 100%; }
 th, td { text-align: left; padding: 0.6mm 2mm; vertical-align: top; overflow-wrap: anywhere; }
 .fields th { width: 38mm; font-weight: normal; color: #505966; }
 .readings td, .readings th { border-bottom: 1px solid #e3e6ea; font-size: 9pt; }
 .num { text-align: right; font-variant-numeric: tabular-nums; }
+.num, #shutter_count { white-space: nowrap; overflow-wrap: normal; }
 .wear { font-size: 12pt; margin: 1mm 0; }
 .other { color: #a3161a; font-weight: bold; }
 .note { color: #505966; font-size: 9pt; }

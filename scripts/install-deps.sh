@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named areas list in scripts/packages/ and
-# that are not installed yet. Areas: core, qt, windows, gphoto2, or all.
+# that are not installed yet. Areas: core, qt, gphoto2, photo, history (what the
+# programs and their build need; scripts/run.sh installs these), their tests' tools
+# (core-tests, qt-tests, ...), json, fuzz, windows, photo-windows, release; or all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -gt 0 ] || set -- all
@@ -16,8 +18,9 @@ fi
 
 missing=()
 for pkg in $(sed -e 's/#.*//' "${lists[@]}" | tr -s ' \t' '\n\n' | sort -u); do
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$pkg")
+  # One line per architecture known (libgphoto2-6 and libgphoto2-6:i386 once Wine's
+  # i386 packages are in): installed for one is installed.
+  dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -qx 'install ok installed' || missing+=("$pkg")
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
 

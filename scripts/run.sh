@@ -4,8 +4,9 @@
 # go to the program (for example --port=ptpip:192.168.1.23 to read a real camera).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh core qt gphoto2
-cmake --preset native >/dev/null
+# What the programs and their build need; the tests' tools come with scripts/test.sh.
+bash scripts/install-deps.sh core qt gphoto2 photo history
+cmake --preset native -DBUILD_TESTING=OFF >/dev/null
 cmake --build --preset native -j2 --target frametick-cli $( [ -d app/qt ] && echo frametick )
 
 args=("$@")

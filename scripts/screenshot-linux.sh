@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Opens the Linux window on the built-in virtual camera, presses Connect, and saves
-# the window as docs/screenshots/linux.png; then drops a photo on it, as a file manager
-# does, and saves it as docs/screenshots/linux-photo.png (OUTPUT with "-photo"). Starts
+# the window as docs/screenshots/linux.png; opens its context menu with a right-click
+# and saves docs/screenshots/linux-menu.png (OUTPUT with "-menu"); then drops a photo
+# on it, as a file manager does, and saves docs/screenshots/linux-photo.png (OUTPUT
+# with "-photo"). Starts
 # its own Xvfb when there is no display. Usage: scripts/screenshot-linux.sh [PROGRAM [OUTPUT]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,7 @@ connect_y=$((8 + 265 + 25 / 2))
 
 fail() { echo "screenshot-linux: $*" >&2; exit 1; }
 for tool in xdotool import compare; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages/qt.txt lists what to install)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages/qt-tests.txt lists what to install)"
 done
 [ -x "$program" ] || fail "$program is not built"
 
@@ -82,6 +84,21 @@ import -frame -window "$window" "$output"
 changed=$(compare -metric AE "$tmp/before.png" "$output" null: 2>&1 || true)
 [ "${changed%%[!0-9]*}" -gt 0 ] 2>/dev/null || fail "pressing Connect changed nothing on the screen"
 echo "screenshot-linux: saved $output ($(identify -format '%wx%h' "$output"), $changed pixels changed by Connect)"
+
+# The context menu, opened with a right-click on the group box: a window of its own,
+# so the picture is cut from the screen around the window, with room for the menu.
+menu_output=${output%.png}-menu.png
+click_x=150 click_y=240
+xdotool mousemove --window "$window" "$click_x" "$click_y" click 3
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The frame a window manager drew: its title bar above and borders around.
+frame_top=$((Y > 30 ? 30 : Y)) frame_side=$((X > 6 ? 6 : X))
+import -window root -crop "$((WIDTH + 2 * frame_side + 140))x$((HEIGHT + frame_top + frame_side))+$((X - frame_side))+$((Y - frame_top))" \
+  +repage "$menu_output"
+xdotool key Escape
+sleep 0.3
+echo "screenshot-linux: saved $menu_output ($(identify -format '%wx%h' "$menu_output"))"
 
 # A photo dropped on the window (XDND, with the tool the Windows checks use too).
 photo_output=${output%.png}-photo.png

@@ -18,9 +18,13 @@ namespace {
 class CameraReadingView final : public ConnectView {
 public:
     CameraReadingView(WindowView& window, ReadingWear& wear) : window_(window), wear_(wear) {}
-    void setStatus(std::string_view text) override { window_.setStatus(text); }
+    void setStatus(std::string_view text) override {
+        window_.setStatus(text);
+        kept.setStatus(text);
+    }
     void setField(Field field, std::string_view text) override {
         window_.setField(field, text);
+        kept.setField(field, text);
         written[static_cast<std::size_t>(field)] = std::string(text);
         if (field == kShutterCountField) {
             window_.setCountOrigin(photo_text::kFromCamera);
@@ -28,10 +32,14 @@ public:
         }
         if (wear_.take(field, text)) window_.setCountWear(wear_.sentence());
     }
-    void setConnectEnabled(bool enabled) override { window_.setConnectEnabled(enabled); }
+    void setConnectEnabled(bool enabled) override {
+        window_.setConnectEnabled(enabled);
+        kept.setConnectEnabled(enabled);
+    }
     bool wroteCount() const { return wroteCount_; }
 
     std::array<std::optional<std::string>, kFieldCount> written{};  // by this reading
+    RecordingView kept;  // the reading as the command line's view keeps it
 
 private:
     bool wroteCount_ = false;
@@ -48,20 +56,30 @@ void WindowReadings::connect(CameraBackend& backend) {
         view_.setCountWear({});
         wear_ = ReadingWear();
         showingPhoto_ = false;
+        shown_ = ShownReading{};
     }
     wear_.start();
     CameraReadingView camera(view_, wear_);
     runConnectSequence(backend, camera);
     const CountOrigin origin = backend.countOrigin();
     showCountOrigin(origin, camera.wroteCount());
-    if (recorder_)
-        if (auto record = cameraRecord(camera.written, {})) {
-            // A count from a photo on the camera's card was recorded when it was taken.
-            record->recordedAt = origin.taken;
-            record->countSource = origin.source;
-            if (origin.mechanicalCount) record->mechanicalShutterCount = origin.mechanicalCount;
-            recorder_(*record);
-        }
+    auto record = cameraRecord(camera.written, {});
+    if (record) {
+        // A count from a photo on the camera's card was recorded when it was taken.
+        record->recordedAt = origin.taken;
+        record->countSource = origin.source;
+        if (origin.mechanicalCount) record->mechanicalShutterCount = origin.mechanicalCount;
+        if (recorder_) recorder_(*record);
+    }
+    // A Connect that wrote no field (no camera) leaves the fields, and what they
+    // share, as they were.
+    if (!camera.kept.fieldWrites.empty()) {
+        shown_ = ShownReading{};
+        shown_.kind = ShownReading::Kind::Camera;
+        shown_.camera = std::move(camera.kept);
+        shown_.origin = origin;
+        shown_.record = std::move(record);
+    }
 }
 
 void WindowReadings::showCountOrigin(const CountOrigin& origin, bool countShown) {
@@ -102,6 +120,7 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -202,11 +221,14 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     view_.setCountOrigin(countOrigin(found->path, r));
     view_.setCountWear(wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount, r.mechanicalShutterCount)));
     showingPhoto_ = true;
-    if (recorder_) {
-        photo::PhotoReading named = r;
-        named.file = found->path;
-        if (auto record = photoRecord(named)) recorder_(*record);
-    }
+    auto named = std::make_shared<photo::PhotoReading>(r);
+    named->file = found->path;
+    auto record = photoRecord(*named);
+    if (record && recorder_) recorder_(*record);
+    shown_ = ShownReading{};
+    shown_.kind = ShownReading::Kind::Photo;
+    shown_.photo = std::move(named);
+    shown_.record = std::move(record);
     view_.setStatus(paths.size() == 1 ? std::string(photo_text::kDone)
                                       : photo_text::doneOfSeveral(found->position, paths.size()));
 }

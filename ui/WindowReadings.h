@@ -10,6 +10,7 @@
 
 #include "camera/CameraBackend.h"
 #include "history/Reading.h"
+#include "ui/ReadingSharing.h"
 #include "ui/ReadingWear.h"
 #include "ui/WindowView.h"
 
@@ -40,6 +41,9 @@ public:
     // what they show and the status says why.
     void dropFiles(const std::vector<std::string>& paths);
 
+    // The reading the fields show, for the context menu.
+    const ShownReading& shown() const { return shown_; }
+
 private:
     // After Connect: a count from the card names its photo in the count's tooltip; no
     // count, and the backend says why, puts the reason in the status bar.
@@ -50,6 +54,7 @@ private:
     bool showingPhoto_ = false;
     Recorder recorder_;
     ReadingWear wear_;  // of the camera readings
+    ShownReading shown_;
 };
 
 }  // namespace frametick::ui

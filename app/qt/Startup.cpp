@@ -35,11 +35,12 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
 }
 
 std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vector<std::string>& photos,
-                                        const ui::WindowReadings::Recorder& recorder) {
+                                        const ui::WindowReadings::Recorder& recorder, ui::ReadingSharing* sharing) {
     ui::qt::Application::setTitle(ui::qt::fromAnsi(ui::kApplicationTitle));
     ui::qt::trySetStyle(ui::qt::fromAnsi(ui::kStyleName), true);
     auto form = std::make_unique<ui::qt::TForm1>(backend);
     if (recorder) form->readings().setRecorder(recorder);
+    form->setSharing(sharing);
     form->show();
     if (!photos.empty()) {
         ui::qt::TForm1* shown = form.get();
@@ -49,9 +50,10 @@ std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vecto
 }
 
 int runApplication(ui::qt::Application& application, CameraBackend& backend,
-                   const std::vector<std::string>& photos, const ui::WindowReadings::Recorder& recorder) {
+                   const std::vector<std::string>& photos, const ui::WindowReadings::Recorder& recorder,
+                   ui::ReadingSharing* sharing) {
     try {
-        const auto form = startUp(backend, photos, recorder);
+        const auto form = startUp(backend, photos, recorder, sharing);
         application.exec();
     } catch (const std::exception& e) {
         ui::qt::showException(e);

@@ -24,14 +24,17 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
 // absence is reported in its dialog and start-up goes on in the default look.
 // `photos` (named on the command line, or by a file manager's "Open With") are read
 // as a drop once the loop runs, so that the window is on the screen first.
-// `recorder` (optional) is handed every finished reading with a count.
+// `recorder` (optional) is handed every finished reading with a count; `sharing`
+// (optional, outlives the window) makes what Copy Reading and Save Report give.
 std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vector<std::string>& photos = {},
-                                        const ui::WindowReadings::Recorder& recorder = {});
+                                        const ui::WindowReadings::Recorder& recorder = {},
+                                        ui::ReadingSharing* sharing = nullptr);
 
 // startUp and the message loop until the main window is closed. An exception that
 // escapes either is shown, and ends the program. Returns 0.
 int runApplication(ui::qt::Application& application, CameraBackend& backend,
                    const std::vector<std::string>& photos = {},
-                   const ui::WindowReadings::Recorder& recorder = {});
+                   const ui::WindowReadings::Recorder& recorder = {},
+                   ui::ReadingSharing* sharing = nullptr);
 
 }  // namespace frametick::app

@@ -13,6 +13,7 @@
 #include "ui/qt/Application.h"
 #ifdef FRAMETICK_HAVE_HISTORY
 #include "app/cli/HistoryRecording.h"
+#include "app/cli/WindowSharing.h"
 #endif
 
 namespace {
@@ -85,7 +86,10 @@ int main(int argc, char** argv) {
     frametick::app::HistorySession history({}, environment, std::cerr, kProgram);
     if (choice.virtualCamera) history.skipUnlessExplicit();
     const std::string origin = choice.virtualCamera ? "virtual camera" : choice.port.empty() ? "usb" : choice.port;
-    return frametick::app::runApplication(application, *backend, photos, frametick::app::windowRecorder(history, origin));
+    // Copy Reading and Save Report give what the command line prints and --report writes.
+    frametick::app::WindowSharing sharing(history, std::cerr);
+    return frametick::app::runApplication(application, *backend, photos, frametick::app::windowRecorder(history, origin),
+                                          &sharing);
 #else
     return frametick::app::runApplication(application, *backend, photos);
 #endif

@@ -71,6 +71,37 @@ browse --no-pdf-header-footer --print-to-pdf="$tmp/full.pdf" "file://$tmp/full.h
 pages=$(grep -a -o '/Type */Page\b' "$tmp/full.pdf" | wc -l)
 check "the fullest page still prints on one page ($pages)" test "$pages" = 1
 
+# Long texts: a 300-character serial keeps to the page's width, and no count breaks
+# inside its digits (measured in the page by a frame around it: the page itself runs
+# no script).
+export FRAMETICK_HISTORY=$tmp/long.sqlite
+long=$(printf '7%.0s' $(seq 1 300))
+"$seed" "$FRAMETICK_HISTORY" Canon "Canon EOS 7D" "$long" 2024-01-01T00:00:00Z=1234567890 \
+  2025-01-01T00:00:00Z=2345678901 || exit 1
+"$cli" --history "$long" --report "$tmp/long.html" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; exit 1; }
+cat >"$tmp/measure.html" <<'HTML'
+<!DOCTYPE html><html><head><title>pending</title></head><body>
+<iframe src="long.html" style="width: 794px; height: 1123px; border: 0"></iframe>
+<script>
+window.onload = () => {
+  const page = document.querySelector('iframe').contentDocument;
+  const lines = (element) => {
+    const range = page.createRange();
+    range.selectNodeContents(element);
+    return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+  };
+  const counts = [...page.querySelectorAll('.num, #shutter_count')].filter((e) => /\d/.test(e.textContent));
+  const root = page.documentElement;
+  document.title = 'overflow=' + (root.scrollWidth > root.clientWidth) + ' counts=' + counts.length +
+                   ' broken=' + counts.filter((e) => lines(e) > 1).length;
+};
+</script></body></html>
+HTML
+browse --allow-file-access-from-files --dump-dom "file://$tmp/measure.html" >"$tmp/measure-dom.html"
+measured=$(sed -n 's:.*<title>\(.*\)</title>.*:\1:p' "$tmp/measure-dom.html")
+check "a 300-character serial keeps to the page ($measured)" \
+  grep -Eq '<title>overflow=false counts=[1-9][0-9]* broken=0</title>' "$tmp/measure-dom.html"
+
 if [ -n "$screenshot" ]; then
   browse --screenshot="$tmp/report.png" --window-size=820,1180 "file://$tmp/report.html" >/dev/null
   cp "$tmp/report.png" "$screenshot" && echo "saved $screenshot"

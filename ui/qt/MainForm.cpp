@@ -1,6 +1,19 @@
 #include "MainForm.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -23,6 +36,7 @@
 #include "QtText.h"
 #include "ScreenCursor.h"
 #include "camera/FieldTable.h"
+#include "camera/AnsiText.h"
 #include "ui/AboutMessage.h"
 #include "ui/CountTooltip.h"
 #include "ui/FormDescription.h"
@@ -46,6 +60,32 @@ std::vector<std::string> localFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls())
         if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
     return paths;
+}
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QKeySequence keysOf(const ui::Shortcut& shortcut) {
+    QKeyCombination keys(Qt::ControlModifier, static_cast<Qt::Key>(Qt::Key_A + (shortcut.key - 'A')));
+    if (shortcut.shift) keys = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, keys.key());
+    return QKeySequence(keys);
+}
+
+// "Photos and raw files (*.jpg *.JPG ...)": both cases, for a dialog that matches
+// names case-sensitively.
+QString photoFilter() {
+    QStringList patterns;
+    for (const auto extension : ui::menu_text::kPhotoExtensions) {
+        const QString lower = fromUtf8(extension);
+        patterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
+    }
+    return fromUtf8(ui::menu_text::kPhotoTypesName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QStringLiteral(")");
+}
+
+// The user's documents folder, else the home folder.
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 QRect toQRect(const ui::Rect& r) { return {r.left, r.top, r.width, r.height}; }
@@ -92,6 +132,7 @@ TForm1::TForm1(CameraBackend& backend, QWidget* parent) : QWidget(parent, kWindo
     createComponents();
     arrangeTabOrder();
     connectEvents();
+    createContextMenu();
 }
 
 void TForm1::createComponents() {
@@ -216,6 +257,153 @@ void TForm1::setCountWear(std::string_view text) {
     showCountTooltip();
 }
 
+void TForm1::createContextMenu() {
+    component(ui::kGroup)->setToolTip(fromUtf8(ui::menu_text::kGroupTooltip));
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("ContextMenu"));
+    static constexpr std::array<std::pair<ui::MenuCommand, void (TForm1::*)()>, 3> kSlots{{
+        {ui::MenuCommand::OpenPhotos, &TForm1::OpenPhotosClick},
+        {ui::MenuCommand::CopyReading, &TForm1::CopyReadingClick},
+        {ui::MenuCommand::SaveReport, &TForm1::SaveReportClick},
+    }};
+    for (std::size_t i = 0; i < ui::kContextMenu.size(); ++i) {
+        const auto& item = ui::kContextMenu[i];
+        auto* action = new QAction(fromUtf8(item.caption), this);
+        action->setShortcut(keysOf(item.shortcut));
+        // Whenever the window has focus, whichever of its components holds it.
+        action->setShortcutContext(Qt::WindowShortcut);
+        for (const auto& [command, slot] : kSlots)
+            if (command == item.command) connect(action, &QAction::triggered, this, slot);
+        addAction(action);  // the shortcut works with the menu closed
+        menu_->addAction(action);
+        actions_[i] = action;
+    }
+    // Shift+F10 opens the menu from the keyboard, as the menu key does.
+    auto* keyboard = new QShortcut(QKeySequence(Qt::ShiftModifier | Qt::Key_F10), this);
+    keyboard->setContext(Qt::WindowShortcut);
+    connect(keyboard, &QShortcut::activated, this, [this] {
+        QWidget* at = focusWidget() ? focusWidget() : this;
+        showContextMenu(at->mapToGlobal(at->rect().center()));
+    });
+    // The fields keep their own menu (a selection's Copy, Select All), with the
+    // window's items under it.
+    for (QLineEdit* edit : fields_) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            updateMenu();
+            QMenu* menu = edit->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addSeparator();
+            menu->addActions(menu_->actions());
+            menu->popup(edit->mapToGlobal(at));
+        });
+    }
+    updateMenu();
+}
+
+void TForm1::setSharing(ReadingSharing* sharing) {
+    sharing_ = sharing;
+    updateMenu();
+}
+
+QAction* TForm1::menuAction(ui::MenuCommand command) const {
+    for (std::size_t i = 0; i < ui::kContextMenu.size(); ++i)
+        if (ui::kContextMenu[i].command == command) return actions_[i];
+    return nullptr;
+}
+
+// Items that cannot act are shown disabled; nothing shares a reading without sharing.
+void TForm1::updateMenu() {
+    const ui::MenuState state = sharing_ ? readings_.shown().menuState() : ui::MenuState{};
+    for (std::size_t i = 0; i < ui::kContextMenu.size(); ++i)
+        actions_[i]->setEnabled(ui::isEnabled(ui::kContextMenu[i], state));
+}
+
+void TForm1::showContextMenu(const QPoint& globalPosition) {
+    updateMenu();
+    menu_->popup(globalPosition);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    // A mouse's comes on the press on X11: the release opens the menu instead.
+    if (event->reason() != QContextMenuEvent::Mouse) showContextMenu(event->globalPos());
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) event->accept();
+    else QWidget::mousePressEvent(event);
+}
+
+// A right button released anywhere on the form but on the link, whose release opens
+// the address.
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->globalPosition().toPoint();
+    QWidget* link = component(kLinkLabel);
+    if (link && link->rect().contains(link->mapFromGlobal(at))) return;
+    showContextMenu(at);
+}
+
+void TForm1::openFiles(const std::vector<std::string>& paths) {
+    readings_.dropFiles(paths);
+    updateMenu();
+}
+
+void TForm1::OpenPhotosClick() {
+    QFileDialog dialog(this, fromUtf8(ui::menu_text::kOpenTitle));
+    dialog.setObjectName(QStringLiteral("OpenPhotosDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({photoFilter(), fromUtf8(ui::menu_text::kAllFilesName) + QStringLiteral(" (*)")});
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    dialog.setDirectory(!pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath());
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::vector<std::string> paths;
+    for (const QString& file : dialog.selectedFiles()) paths.push_back(QFile::encodeName(file).toStdString());
+    openFiles(paths);
+}
+
+void TForm1::CopyReadingClick() {
+    updateMenu();
+    if (!sharing_ || !menuAction(ui::MenuCommand::CopyReading)->isEnabled()) return;
+    QGuiApplication::clipboard()->setText(fromUtf8(sharing_->plainText(readings_.shown())));
+    setStatus(ui::menu_text::kReadingCopied);
+}
+
+void TForm1::SaveReportClick() {
+    updateMenu();
+    if (!sharing_ || !menuAction(ui::MenuCommand::SaveReport)->isEnabled()) return;
+    const QString proposed = fromUtf8(sharing_->proposedReportName(readings_.shown()));
+    QFileDialog dialog(this, fromUtf8(ui::menu_text::kSaveTitle));
+    dialog.setObjectName(QStringLiteral("SaveReportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString extension = fromUtf8(ui::menu_text::kReportExtension);
+    dialog.setNameFilter(fromUtf8(ui::menu_text::kReportTypeName) + QStringLiteral(" (*.") + extension +
+                         QStringLiteral(")"));
+    dialog.setDefaultSuffix(extension);
+    dialog.setDirectory(documentsFolder());
+    dialog.selectFile(QDir(documentsFolder()).filePath(proposed));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const std::string error = sharing_->saveReport(readings_.shown(), QFile::encodeName(path).toStdString());
+    if (!error.empty()) {
+        setStatus(utf8ToAnsiReplacing(ui::menu_text::reportNotSaved(error)));
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    setStatus(utf8ToAnsiReplacing(ui::menu_text::reportSaved(name.toStdString())));
+    QMessageBox question(QMessageBox::Question, windowTitle(), fromUtf8(ui::menu_text::kOpenReportQuestion),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setObjectName(QStringLiteral("OpenReportQuestion"));
+    question.setDefaultButton(QMessageBox::Yes);
+    if (question.exec() == QMessageBox::Yes) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     if (!localFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
@@ -224,10 +412,13 @@ void TForm1::dropEvent(QDropEvent* event) {
     const auto paths = localFiles(event->mimeData());
     if (paths.empty()) return;
     event->acceptProposedAction();
-    readings_.dropFiles(paths);
+    openFiles(paths);
 }
 
-void TForm1::Button1Click() { readings_.connect(backend_); }
+void TForm1::Button1Click() {
+    readings_.connect(backend_);
+    updateMenu();
+}
 
 void TForm1::Button2Click() { showMessage(fromAnsi(ui::aboutMessage())); }
 

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "camera/CameraBackend.h"
+#include "ui/ContextMenu.h"
+#include "ui/ReadingSharing.h"
 #include "ui/WindowReadings.h"
 #include "ui/WindowView.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace frametick::ui::qt {
@@ -40,9 +44,20 @@ public:
 
     // Files named at start (the command line, a file manager's "Open With"), as UTF-8
     // paths: read as a drop of them would be.
-    void openFiles(const std::vector<std::string>& paths) { readings_.dropFiles(paths); }
+    void openFiles(const std::vector<std::string>& paths);
+
+    // What Copy Reading and Save Report make of a reading; without it (a build without
+    // the history) both stay disabled. Outlives the window.
+    void setSharing(ReadingSharing* sharing);
+    // The context menu's action for an item, its enabled state kept current.
+    QAction* menuAction(MenuCommand command) const;
+    // The context menu as it opens, at a point on the screen.
+    void showContextMenu(const QPoint& globalPosition);
 
 public slots:
+    void OpenPhotosClick();
+    void CopyReadingClick();
+    void SaveReportClick();
     void Button1Click();
     void Button2Click();
     void Label10MouseUp();
@@ -53,12 +68,19 @@ protected:
     // Files dropped on the window go to the reading; anything else is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The menu key opens the menu; a right button opens it as it is released, so that
+    // the link's release (which opens the address) stays as it was.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void createComponents();
     void arrangeTabOrder();
     void connectEvents();
     void showCountTooltip();
+    void createContextMenu();
+    void updateMenu();
 
     CameraBackend& backend_;
     std::map<std::string_view, QWidget*> components_;
@@ -68,6 +90,9 @@ private:
     WindowReadings readings_{*this};
     std::string countOrigin_;
     std::string countWear_;
+    ReadingSharing* sharing_ = nullptr;
+    QMenu* menu_ = nullptr;
+    std::array<QAction*, kContextMenu.size()> actions_{};
 };
 
 }  // namespace frametick::ui::qt

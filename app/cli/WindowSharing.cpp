@@ -1,0 +1,60 @@
+#include "WindowSharing.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "HistoryCommand.h"
+#include "history/IsoTime.h"
+#include "history/Utf8Path.h"
+#include "photo/PhotoReading.h"
+#include "report/BodyReport.h"
+#include "report/PhotoReport.h"
+#include "report/ReadingReport.h"
+#include "report/ReportFileName.h"
+
+namespace frametick::app {
+namespace {
+
+// Today in the user's own time zone, as the file name's date.
+std::string today() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+}  // namespace
+
+std::string WindowSharing::plainText(const ui::ShownReading& reading) const {
+    switch (reading.kind) {
+        case ui::ShownReading::Kind::Camera: return plainReport(reading.camera, reading.origin);
+        case ui::ShownReading::Kind::Photo: return reading.photo ? plainPhotoReport(*reading.photo) : std::string();
+        case ui::ShownReading::Kind::None: break;
+    }
+    return {};
+}
+
+std::string WindowSharing::proposedReportName(const ui::ShownReading& reading) const {
+    if (!reading.record) return app::proposedReportName({}, {}, today());
+    // The body as a person names it, "NIKON D850" where the model lacks the maker.
+    return app::proposedReportName(productName(reading.record->make, reading.record->model), reading.record->serial,
+                                   today());
+}
+
+std::string WindowSharing::saveReport(const ui::ShownReading& reading, const std::string& path) {
+    if (!reading.record) return "no report: the reading has no shutter count";
+    std::vector<BodyHistory> pool;
+    const auto bodies = reportBodies({*reading.record}, session_, pool, err_);
+    const auto target = history::utf8Path(path);
+    if (bodies.empty()) return "no report: the reading has no shutter count";
+    const std::string error = writeBodyReport(target, bodies.front(), pool, history::nowIsoTime());
+    return error.empty() ? std::string() : "the report " + path + " " + error;
+}
+
+}  // namespace frametick::app
