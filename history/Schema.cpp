@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "BodyMigration.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -27,7 +29,14 @@ constexpr std::array<std::string_view, kSchemaVersion> kSteps{
     "ALTER TABLE reading ADD COLUMN artist_name TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE reading ADD COLUMN copyright TEXT NOT NULL DEFAULT '';"
     "CREATE INDEX reading_serial ON reading (serial);",
+    // 3: each reading's body, however it was read (BodyKey.h); filled in, and indexed
+    // once filled, by mendBodies.
+    "ALTER TABLE reading ADD COLUMN body TEXT NOT NULL DEFAULT '';",
 };
+
+// What a step does beyond its SQL, right after it; nullptr for none.
+using StepInCode = void (*)(sql::Database&);
+constexpr std::array<StepInCode, kSchemaVersion> kStepsInCode{nullptr, nullptr, mendBodies};
 
 int pragmaInteger(sql::Database& db, std::string_view pragma) {
     auto statement = db.prepare(pragma);
@@ -40,7 +49,10 @@ int migrate(sql::Database& db) {
     sql::Transaction transaction(db);
     const int found = pragmaInteger(db, "PRAGMA user_version");
     if (found > kSchemaVersion) throw NewerSchema{found};
-    for (int version = found; version < kSchemaVersion; ++version) db.execute(kSteps[static_cast<std::size_t>(version)]);
+    for (int version = found; version < kSchemaVersion; ++version) {
+        db.execute(kSteps[static_cast<std::size_t>(version)]);
+        if (const StepInCode step = kStepsInCode[static_cast<std::size_t>(version)]) step(db);
+    }
     if (found != kSchemaVersion) {
         // PRAGMA takes no bound parameters; both values are our own constants.
         db.execute("PRAGMA application_id = " + std::to_string(kApplicationId));

@@ -55,7 +55,7 @@ void WindowReadings::connect(CameraBackend& backend) {
     const CountOrigin origin = backend.countOrigin();
     showCountOrigin(origin, camera.wroteCount());
     if (recorder_)
-        if (auto record = cameraRecord(camera.written, {})) {
+        if (auto record = cameraRecord(camera.written, {}, origin.make)) {
             // A count from a photo on the camera's card was recorded when it was taken.
             record->recordedAt = origin.taken;
             record->countSource = origin.source;

@@ -1,6 +1,7 @@
 #include "HistoryCommand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -9,6 +10,7 @@
 
 #include "PhotoReport.h"
 #include "ReportPage.h"
+#include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 
@@ -21,20 +23,23 @@ enum Exit : int { kShown = 0, kNothing = 1, kOff = 2 };
 std::string say(std::string_view message) { return std::string(kProgram) + ": " + printable(message) + "\n"; }
 
 bool sameBody(const BodyHistory& a, const BodyHistory& b) {
-    return a.make == b.make && a.model == b.model && a.serial == b.serial;
+    return history::bodyKey(a.make, a.model, a.serial) == history::bodyKey(b.make, b.model, b.serial);
 }
 
 std::vector<SerialSeen> serialsOfModel(const BodyHistory& body, const std::vector<BodyHistory>& pool) {
     std::vector<SerialSeen> seen;
     bool found = false;
+    // The model as either path names it ("NIKON D5300", "D5300"), the serial in either form.
+    const std::string model = history::bodyKey(body.make, body.model, {});
+    const auto isThisBody = [&](const std::string& serial) { return history::serialKey(serial) == history::serialKey(body.serial); };
     for (const auto& other : pool) {
-        if (other.productName() != body.productName()) continue;
-        found = found || other.serial == body.serial;
+        if (history::bodyKey(other.make, other.model, {}) != model) continue;
+        found = found || isThisBody(other.serial);
         seen.push_back({other.serial, other.readingsCount});
     }
     if (!found) seen.push_back({body.serial, body.readingsCount});
     // This body first.
-    std::stable_partition(seen.begin(), seen.end(), [&](const SerialSeen& s) { return s.serial == body.serial; });
+    std::stable_partition(seen.begin(), seen.end(), [&](const SerialSeen& s) { return isThisBody(s.serial); });
     return seen;
 }
 
@@ -80,9 +85,20 @@ bool writeFile(const std::filesystem::path& path, const std::string& text, std::
 }  // namespace
 
 void sortLikeStore(std::vector<history::Reading>& readings) {
-    std::stable_sort(readings.begin(), readings.end(), [](const history::Reading& a, const history::Reading& b) {
-        return std::forward_as_tuple(a.make, a.model, a.serial, a.recordedAt.empty(), a.recordedAt, a.shutterCount) <
-               std::forward_as_tuple(b.make, b.model, b.serial, b.recordedAt.empty(), b.recordedAt, b.shutterCount);
+    // As the store orders them: by the maker's name its body's readings give first, then
+    // by body, each body's readings together.
+    std::map<std::string, std::string> makerOfBody;
+    for (const auto& r : readings) {
+        std::string maker = r.make;
+        for (char& c : maker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto at = makerOfBody.emplace(history::bodyKey(r.make, r.model, r.serial), maker).first;
+        if (!maker.empty() && (at->second.empty() || maker < at->second)) at->second = maker;
+    }
+    std::stable_sort(readings.begin(), readings.end(), [&](const history::Reading& a, const history::Reading& b) {
+        const std::string bodyA = history::bodyKey(a.make, a.model, a.serial);
+        const std::string bodyB = history::bodyKey(b.make, b.model, b.serial);
+        return std::forward_as_tuple(makerOfBody.at(bodyA), bodyA, a.recordedAt.empty(), a.recordedAt, a.shutterCount) <
+               std::forward_as_tuple(makerOfBody.at(bodyB), bodyB, b.recordedAt.empty(), b.recordedAt, b.shutterCount);
     });
 }
 
@@ -218,7 +234,7 @@ int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& optio
 int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const BackendChoice& backend,
                         const HistoryOptions& options, int status, std::ostream& err) {
     const std::string origin = backend.virtualCamera ? std::string("virtual camera") : backend.port.empty() ? std::string("usb") : backend.port;
-    auto reading = cameraHistoryReading(view, origin, history::nowIsoTime());
+    auto reading = cameraHistoryReading(view, origin, count.make, history::nowIsoTime());
     if (reading) {
         if (!count.taken.empty()) reading->recordedAt = count.taken;
         reading->countSource = count.source;

@@ -1,0 +1,58 @@
+// One body in the history, however it was read: an emulated body read over PTP/IP
+// through the real libgphoto2, then its own photos read as files.
+
+#include <algorithm>
+
+#include "PtpIpFixture.h"
+
+namespace frametick::ptpip::testing {
+namespace {
+
+std::string photo(const std::string& name) { return std::string(FRAMETICK_PHOTO_FIXTURES) + "/" + name; }
+
+class OneBody : public PtpIpReading {
+protected:
+    json history(const std::string& name = {}) {
+        std::vector<std::string> args{"--history"};
+        if (!name.empty()) args.push_back(name);
+        return readJson(args);
+    }
+};
+
+// The D5300 over the cable names itself "Nikon Corporation", "D5300", "0002567806";
+// its photos "NIKON CORPORATION", "NIKON D5300", "2567806".
+TEST_F(OneBody, ANikonReadOverTheCableAndFromItsPhotosIsOneBody) {
+    const std::uint16_t port = startEmulator(body("nikon-d5300-card.json"), {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
+    ASSERT_NE(port, 0);
+    const auto camera = runCli({"--port=" + ptpipPort(port)});
+    ASSERT_EQ(camera.exitCode, 0) << camera.err;
+    // The photo the card path read (7757), and a later one (9608).
+    const auto photos = runCli({"--photo", photo("exiv2-bug922a.jpg"), photo("Stonehenge.exv")});
+    ASSERT_EQ(photos.exitCode, 0) << photos.err;
+
+    const json all = history();
+    ASSERT_TRUE(all.contains("bodies")) << all.dump();
+    ASSERT_EQ(all["bodies"].size(), 1u) << all.dump(1);
+    const json& d5300 = all["bodies"][0];
+    EXPECT_EQ(d5300["readings_count"], 2) << d5300.dump(1);  // 7757 once, from whichever path came first
+    EXPECT_EQ(d5300["latest_count"], 9608);
+    EXPECT_EQ(d5300["make"], "Nikon Corporation");  // as the first reading named it
+    // Found by the serial in either form.
+    EXPECT_EQ(history("0002567806")["bodies"].size(), 1u);
+    EXPECT_EQ(history("2567806")["bodies"].size(), 1u);
+}
+
+// The make a camera reading records is the maker the body names, not its model's first word.
+TEST_F(OneBody, ACameraReadingRecordsTheMakerTheBodyNames) {
+    const std::uint16_t port = startEmulator(body("fujifilm-x-t3.json"));
+    ASSERT_NE(port, 0);
+    const json reading = readJson({"--port=" + ptpipPort(port)});
+    ASSERT_EQ(reading["make"], "FUJIFILM") << reading.dump();
+    const json recorded = history("X-T3");
+    ASSERT_EQ(recorded["bodies"].size(), 1u) << recorded.dump(1);
+    EXPECT_EQ(recorded["bodies"][0]["make"], reading["make"]);
+    EXPECT_EQ(recorded["bodies"][0]["serial_number"], reading["serial_number"]);
+}
+
+}  // namespace
+}  // namespace frametick::ptpip::testing
