@@ -2,6 +2,8 @@
 // through the real libgphoto2, then its own photos read as files.
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "PtpIpFixture.h"
 
@@ -40,6 +42,15 @@ TEST_F(OneBody, ANikonReadOverTheCableAndFromItsPhotosIsOneBody) {
     // Found by the serial in either form.
     EXPECT_EQ(history("0002567806")["bodies"].size(), 1u);
     EXPECT_EQ(history("2567806")["bodies"].size(), 1u);
+
+    // Its report lists no other body of the model: the photos' serial is this body's.
+    const fs::path page = home_ / "d5300.html";
+    const auto report = runCli({"--history", "0002567806", "--report", page.string()});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    std::ifstream in(page);
+    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(html.find("2 readings (this body)"), std::string::npos) << html;
+    EXPECT_EQ(html.find("(another body)"), std::string::npos) << html;
 }
 
 // The make a camera reading records is the maker the body names, not its model's first word.
