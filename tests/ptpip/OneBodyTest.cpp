@@ -12,12 +12,34 @@ namespace {
 
 std::string photo(const std::string& name) { return std::string(FRAMETICK_PHOTO_FIXTURES) + "/" + name; }
 
+// Every program of a test records into a history of the test's own: the run's shared
+// data folder holds every other test's readings.
 class OneBody : public PtpIpReading {
 protected:
+    ChildProcess::Outcome run(const std::vector<std::string>& options) {
+        std::vector<std::string> argv{FRAMETICK_CLI};
+        argv.insert(argv.end(), options.begin(), options.end());
+        auto variables = env();
+        variables["FRAMETICK_HISTORY"] = (home_ / "history.sqlite").string();
+        ChildProcess cli(argv, variables);
+        auto outcome = cli.wait(kReadingTimeout);
+        EXPECT_TRUE(outcome.finished) << "frametick-cli did not finish in time";
+        return outcome;
+    }
+    json runJson(std::vector<std::string> options) {
+        options.insert(options.begin(), "--json");
+        const auto outcome = run(options);
+        try {
+            return json::parse(outcome.out);
+        } catch (const json::exception& e) {
+            ADD_FAILURE() << "no JSON: " << e.what() << "\nstdout: " << outcome.out << "\nstderr: " << outcome.err;
+            return json::object();
+        }
+    }
     json history(const std::string& name = {}) {
         std::vector<std::string> args{"--history"};
         if (!name.empty()) args.push_back(name);
-        return readJson(args);
+        return runJson(args);
     }
 };
 
@@ -26,10 +48,10 @@ protected:
 TEST_F(OneBody, ANikonReadOverTheCableAndFromItsPhotosIsOneBody) {
     const std::uint16_t port = startEmulator(body("nikon-d5300-card.json"), {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
     ASSERT_NE(port, 0);
-    const auto camera = runCli({"--port=" + ptpipPort(port)});
+    const auto camera = run({"--port=" + ptpipPort(port)});
     ASSERT_EQ(camera.exitCode, 0) << camera.err;
     // The photo the card path read (7757), and a later one (9608).
-    const auto photos = runCli({"--photo", photo("exiv2-bug922a.jpg"), photo("Stonehenge.exv")});
+    const auto photos = run({"--photo", photo("exiv2-bug922a.jpg"), photo("Stonehenge.exv")});
     ASSERT_EQ(photos.exitCode, 0) << photos.err;
 
     const json all = history();
@@ -45,7 +67,7 @@ TEST_F(OneBody, ANikonReadOverTheCableAndFromItsPhotosIsOneBody) {
 
     // Its report lists no other body of the model: the photos' serial is this body's.
     const fs::path page = home_ / "d5300.html";
-    const auto report = runCli({"--history", "0002567806", "--report", page.string()});
+    const auto report = run({"--history", "0002567806", "--report", page.string()});
     ASSERT_EQ(report.exitCode, 0) << report.err;
     std::ifstream in(page);
     const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -57,7 +79,7 @@ TEST_F(OneBody, ANikonReadOverTheCableAndFromItsPhotosIsOneBody) {
 TEST_F(OneBody, ACameraReadingRecordsTheMakerTheBodyNames) {
     const std::uint16_t port = startEmulator(body("fujifilm-x-t3.json"));
     ASSERT_NE(port, 0);
-    const json reading = readJson({"--port=" + ptpipPort(port)});
+    const json reading = runJson({"--port=" + ptpipPort(port)});
     ASSERT_EQ(reading["make"], "FUJIFILM") << reading.dump();
     const json recorded = history("X-T3");
     ASSERT_EQ(recorded["bodies"].size(), 1u) << recorded.dump(1);
