@@ -34,6 +34,9 @@ std::string comparableSerial(std::string_view serial) {
     std::string out;
     for (char c : serial)
         if (!std::isspace(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Older Nikon bodies write "No= 20025585" in their photos; over USB the number alone.
+    constexpr std::string_view kNikonPrefix = "NO=";
+    if (out.starts_with(kNikonPrefix) && out.size() > kNikonPrefix.size()) out.erase(0, kNikonPrefix.size());
     const auto first = out.find_first_not_of('0');
     return first == std::string::npos ? std::string() : out.substr(first);
 }

@@ -23,7 +23,8 @@ struct BodyTexts {
 
 Match matchBody(const BodyTexts& camera, const BodyTexts& photo);
 
-// A serial as it is compared: without spaces and leading zeros.
+// A serial as it is compared: upper case, without spaces, the "No=" older Nikon
+// bodies write before it, and leading zeros (libgphoto2 pads a Nikon's serial).
 std::string comparableSerial(std::string_view serial);
 
 }  // namespace frametick::cardcount

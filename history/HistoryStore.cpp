@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "BodyKey.h"
 #include "PrivateFile.h"
 #include "Salvage.h"
 #include "Schema.h"
@@ -298,8 +299,10 @@ Opened HistoryStore::openForReading(const std::filesystem::path& path) {
 void HistoryStore::insert(const Reading& r) {
     auto statement = db_.prepare(
         "INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
-        " origin, firmware_version, owner_name, artist_name, copyright, count_source)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
+        " origin, firmware_version, owner_name, artist_name, copyright, count_source, body)"
+        " SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15"
+        // The body's count read another way (over USB, from its photo) is the same reading.
+        " WHERE NOT EXISTS (SELECT 1 FROM reading WHERE body = ?15 AND shutter_count = ?4)"
         " ON CONFLICT (make, model, serial, shutter_count) DO NOTHING");
     statement.bind(1, r.make).bind(2, r.model).bind(3, r.serial);
     statement.bind(4, static_cast<std::int64_t>(r.shutterCount));
@@ -312,6 +315,7 @@ void HistoryStore::insert(const Reading& r) {
         statement.bind(7, r.recordedAt);
     statement.bind(8, r.readAt).bind(9, r.origin).bind(10, r.firmwareVersion).bind(11, r.ownerName);
     statement.bind(12, r.artistName).bind(13, r.copyright).bind(14, r.countSource);
+    statement.bind(15, bodyKey(r.make, r.model, r.serial));
     statement.run();
 }
 
@@ -359,11 +363,19 @@ std::vector<std::string> HistoryStore::takeMessages() { return std::exchange(mes
 void HistoryStore::query(std::string_view where, std::string_view name, const std::function<void(Reading&&)>& visit) {
     std::string sql =
         "SELECT make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
-        " firmware_version, owner_name, artist_name, copyright, count_source FROM reading ";
+        " firmware_version, owner_name, artist_name, copyright, count_source FROM reading"
+        // Bodies by their maker's name, then by model and serial; each body's readings
+        // together, whichever spelling of the maker each gives. (A window function over
+        // the readings did the same at twice the time.)
+        " JOIN (SELECT body AS maker_body, min(nullif(upper(make), '')) AS maker FROM reading GROUP BY body)"
+        " ON maker_body = body ";
     sql += where;
-    sql += " ORDER BY make, model, serial, recorded_at IS NULL, recorded_at, shutter_count";
+    sql += " ORDER BY maker, body, recorded_at IS NULL, recorded_at, shutter_count";
     auto statement = db_.prepare(sql);
-    if (!where.empty()) statement.bind(1, name);
+    if (!where.empty()) {
+        const auto [model, modelWithoutMaker] = modelKeysOfName(name);
+        statement.bind(1, name).bind(2, serialKey(name)).bind(3, model).bind(4, modelWithoutMaker);
+    }
     while (statement.step()) {
         Reading r;
         r.make = statement.text(0);
@@ -394,7 +406,12 @@ void HistoryStore::eachReading(const std::function<void(Reading&&)>& visit) { qu
 
 std::vector<Reading> HistoryStore::readingsOf(std::string_view name) {
     std::vector<Reading> out;
-    query("WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE", name,
+    // A serial in any of its forms ("0002567806", "No= 2567806"): by the body key's serial.
+    query("WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE"
+          " OR (?2 <> '' AND substr(body, instr(body, char(9)) + 1) = ?2)"
+          // A model as either path names it ("NIKON D5300", "D5300"): by the body key's model.
+          " OR substr(body, 1, instr(body, char(9)) - 1) IN (?3, ?4)",
+          name,
           [&](Reading&& r) { out.push_back(std::move(r)); });
     return out;
 }

@@ -52,11 +52,12 @@ public:
     // The readings other messages (a file moved aside while recording) since last asked.
     std::vector<std::string> takeMessages();
 
-    // Every reading, by body (make, model, serial) and then by date recorded. These
+    // Every reading, by body (bodyKey of BodyKey.h) and then by date recorded. These
     // two throw sql::Error when the file cannot be read.
     std::vector<Reading> readings();
     // The readings of the bodies whose serial number, model, or make and model is
-    // `name` (letter case aside).
+    // `name` (letter case aside): a serial in any of its forms, a model as either path
+    // names it (BodyKey.h).
     std::vector<Reading> readingsOf(std::string_view name);
     // Every reading in the order of readings(), one at a time: what holds only a body
     // at once needs no more memory than that.

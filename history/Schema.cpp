@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "BodyMigration.h"
+
 #include <array>
 #include <map>
 #include <string>
@@ -28,16 +30,27 @@ constexpr std::array<std::string_view, kSchemaVersion> kSteps{
     "ALTER TABLE reading ADD COLUMN artist_name TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE reading ADD COLUMN copyright TEXT NOT NULL DEFAULT '';"
     "CREATE INDEX reading_serial ON reading (serial);",
+    // 3: each reading's body, however it was read (BodyKey.h); filled in, and indexed
+    // once filled, by mendBodies.
+    "ALTER TABLE reading ADD COLUMN body TEXT NOT NULL DEFAULT '';",
 };
+
+// What a step does beyond its SQL, right after it; nullptr for none.
+using StepInCode = void (*)(sql::Database&);
+constexpr std::array<StepInCode, kSchemaVersion> kStepsInCode{nullptr, nullptr, mendBodies};
 
 int pragmaInteger(sql::Database& db, std::string_view pragma) {
     auto statement = db.prepare(pragma);
     return statement.step() ? static_cast<int>(statement.integer(0)) : 0;
 }
 
-// Brings a file of version `from` to version `to`.
+// Brings a file of version `from` to version `to`. The steps in code run too, so that
+// a layout made in memory to compare with holds what they make (an index).
 void layOut(sql::Database& db, int from, int to) {
-    for (int version = from; version < to; ++version) db.execute(kSteps[static_cast<std::size_t>(version)]);
+    for (int version = from; version < to; ++version) {
+        db.execute(kSteps[static_cast<std::size_t>(version)]);
+        if (const StepInCode step = kStepsInCode[static_cast<std::size_t>(version)]) step(db);
+    }
 }
 
 // Each table's and index's columns, by name: "reading" -> "table:id,make,...".

@@ -122,10 +122,12 @@ std::string fileTypeOf(const std::string& mimeType) {
 }
 
 // The body's serial as XMP records it: the EXIF namespace's, else Adobe's older one.
+// By key text: an XmpKey is checked against the namespaces libexiv2 knows, and may throw.
 std::string xmpSerial(const Exiv2::XmpData& xmp) {
-    for (const char* key : {"Xmp.exifEX.BodySerialNumber", "Xmp.aux.SerialNumber"})
-        if (const auto found = xmp.findKey(Exiv2::XmpKey(key)); found != xmp.end())
-            if (auto text = cleanText(found->toString()); !text.empty()) return text;
+    for (std::string_view key : {"Xmp.exifEX.BodySerialNumber", "Xmp.aux.SerialNumber"})
+        for (const Exiv2::Xmpdatum& datum : xmp)
+            if (datum.key() == key)
+                if (auto text = cleanText(datum.toString()); !text.empty()) return text;
     return {};
 }
 

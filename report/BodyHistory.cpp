@@ -5,6 +5,7 @@
 
 #include "PhotoReport.h"
 #include "WearReport.h"
+#include "history/BodyKey.h"
 #include "history/IsoTime.h"
 
 namespace frametick::app {
@@ -47,7 +48,8 @@ std::string BodyHistory::productName() const { return app::productName(make, mod
 std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     std::vector<BodyHistory> bodies;
     for (auto& r : readings) {
-        if (bodies.empty() || bodies.back().make != r.make || bodies.back().model != r.model || bodies.back().serial != r.serial)
+        if (bodies.empty() || history::bodyKey(bodies.back().make, bodies.back().model, bodies.back().serial) !=
+                                  history::bodyKey(r.make, r.model, r.serial))
             bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}});
         bodies.back().readings.push_back(std::move(r));
     }
@@ -74,8 +76,8 @@ std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
         }
     };
     store.eachReading([&](history::Reading&& r) {
-        if (!current.empty() && (current.back().make != r.make || current.back().model != r.model ||
-                                 current.back().serial != r.serial))
+        if (!current.empty() && history::bodyKey(current.back().make, current.back().model, current.back().serial) !=
+                                    history::bodyKey(r.make, r.model, r.serial))
             finish();
         current.push_back(std::move(r));
     });

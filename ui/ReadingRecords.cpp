@@ -4,6 +4,7 @@
 
 #include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
+#include "wear/ModelMatch.h"
 #include "wear/Wear.h"
 
 #ifdef FRAMETICK_HAVE_PHOTO_READER
@@ -23,13 +24,18 @@ std::string trimmed(std::string_view text) {
 }  // namespace
 
 std::optional<history::Reading> cameraRecord(const std::array<std::optional<std::string>, kFieldCount>& fields,
-                                             std::string_view origin) {
+                                             std::string_view origin, std::string_view sdkMake) {
     const auto text = [&](Field f) { return ansiToUtf8(fields[static_cast<std::size_t>(f)].value_or("")); };
     const auto count = wear::parseCount(fields[static_cast<std::size_t>(kShutterCountField)].value_or(""));
     if (!count) return std::nullopt;
     history::Reading r;
     r.model = trimmed(text(Field::Edit1));
-    r.make = r.model.substr(0, r.model.find(' '));
+    // Not the model's first word: a body over PTP names itself "X-T3" or "D5300".
+    r.make = trimmed(sdkMake);
+    if (r.make.empty()) {
+        const std::string firstWord = r.model.substr(0, r.model.find(' '));
+        if (!wear::makerNamed(firstWord).empty()) r.make = firstWord;
+    }
     r.serial = trimmed(text(Field::Edit2));
     r.shutterCount = *count;
     r.source = history::Source::Camera;

@@ -18,10 +18,12 @@ struct PhotoReading;
 namespace frametick::ui {
 
 // The fields as a reading wrote them (Windows-1252, nullopt where not written);
-// nullopt when they hold no count. The make is the product name's first word, as a
-// photo's Make names the maker ("Canon EOS 7D").
+// nullopt when they hold no count. The make is the maker as the body names itself
+// (`sdkMake`, UTF-8: "FUJIFILM", "Nikon Corporation"), as the reading's JSON gives
+// it; where the SDK does not say, the product name's first word when that names a
+// maker ("Canon EOS 7D"), else none.
 std::optional<history::Reading> cameraRecord(const std::array<std::optional<std::string>, kFieldCount>& fields,
-                                             std::string_view origin);
+                                             std::string_view origin, std::string_view sdkMake);
 
 // nullopt when the photo gave no count. The origin is the file's absolute path.
 std::optional<history::Reading> photoRecord(const photo::PhotoReading& photo);

@@ -63,7 +63,7 @@ void WindowReadings::connect(CameraBackend& backend) {
     runConnectSequence(backend, camera);
     const CountOrigin origin = backend.countOrigin();
     showCountOrigin(origin, camera.wroteCount());
-    auto record = cameraRecord(camera.written, {});
+    auto record = cameraRecord(camera.written, {}, origin.make);
     if (record) {
         // A count from a photo on the camera's card was recorded when it was taken.
         record->recordedAt = origin.taken;

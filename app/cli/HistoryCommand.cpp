@@ -1,6 +1,7 @@
 #include "HistoryCommand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <ostream>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "report/PhotoReport.h"
 #include "report/BodyReport.h"
+#include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 
@@ -20,7 +22,7 @@ enum Exit : int { kShown = 0, kNothing = 1, kOff = 2 };
 std::string say(std::string_view message) { return std::string(kProgram) + ": " + printable(message) + "\n"; }
 
 bool sameBody(const BodyHistory& a, const BodyHistory& b) {
-    return a.make == b.make && a.model == b.model && a.serial == b.serial;
+    return history::bodyKey(a.make, a.model, a.serial) == history::bodyKey(b.make, b.model, b.serial);
 }
 
 // A serial number as part of a file name: letters, digits, '.', '_' and '-' only.
@@ -37,9 +39,20 @@ std::string fileSafe(const std::string& serial) {
 }  // namespace
 
 void sortLikeStore(std::vector<history::Reading>& readings) {
-    std::stable_sort(readings.begin(), readings.end(), [](const history::Reading& a, const history::Reading& b) {
-        return std::forward_as_tuple(a.make, a.model, a.serial, a.recordedAt.empty(), a.recordedAt, a.shutterCount) <
-               std::forward_as_tuple(b.make, b.model, b.serial, b.recordedAt.empty(), b.recordedAt, b.shutterCount);
+    // As the store orders them: by the maker's name its body's readings give first, then
+    // by body, each body's readings together.
+    std::map<std::string, std::string> makerOfBody;
+    for (const auto& r : readings) {
+        std::string maker = r.make;
+        for (char& c : maker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto at = makerOfBody.emplace(history::bodyKey(r.make, r.model, r.serial), maker).first;
+        if (!maker.empty() && (at->second.empty() || maker < at->second)) at->second = maker;
+    }
+    std::stable_sort(readings.begin(), readings.end(), [&](const history::Reading& a, const history::Reading& b) {
+        const std::string bodyA = history::bodyKey(a.make, a.model, a.serial);
+        const std::string bodyB = history::bodyKey(b.make, b.model, b.serial);
+        return std::forward_as_tuple(makerOfBody.at(bodyA), bodyA, a.recordedAt.empty(), a.recordedAt, a.shutterCount) <
+               std::forward_as_tuple(makerOfBody.at(bodyB), bodyB, b.recordedAt.empty(), b.recordedAt, b.shutterCount);
     });
 }
 
@@ -183,7 +196,7 @@ int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& optio
 int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const BackendChoice& backend,
                         const HistoryOptions& options, int status, std::ostream& err) {
     const std::string origin = backend.virtualCamera ? std::string("virtual camera") : backend.port.empty() ? std::string("usb") : backend.port;
-    auto reading = cameraHistoryReading(view, origin, history::nowIsoTime());
+    auto reading = cameraHistoryReading(view, origin, count.make, history::nowIsoTime());
     if (reading) {
         if (!count.taken.empty()) reading->recordedAt = count.taken;
         reading->countSource = count.source;

@@ -7,8 +7,8 @@
 namespace frametick::app {
 
 std::optional<history::Reading> cameraHistoryReading(const ui::RecordingView& view, std::string_view origin,
-                                                     const std::string& now) {
-    auto r = ui::cameraRecord(view.fields, origin);
+                                                     std::string_view make, const std::string& now) {
+    auto r = ui::cameraRecord(view.fields, origin, make);
     if (r) r->recordedAt = r->readAt = now;
     return r;
 }

@@ -19,8 +19,9 @@
 namespace frametick::app {
 
 // What a finished camera reading records; nullopt when it has no count.
+// `make`: the maker as the SDK names the body (CountOrigin::make).
 std::optional<history::Reading> cameraHistoryReading(const ui::RecordingView& view, std::string_view origin,
-                                                     const std::string& now);
+                                                     std::string_view make, const std::string& now);
 // What a photo records; nullopt when it gave no count.
 std::optional<history::Reading> photoHistoryReading(const photo::PhotoReading& photo, const std::string& now);
 

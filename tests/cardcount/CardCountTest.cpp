@@ -371,5 +371,48 @@ TEST(CardCount, ADamagedPhotoOfThisMakerSaysItIsTheFault) {
               "is damaged.");
 }
 
+
+// A body's own photo on its card, its serial in the photo's form against the USB form.
+struct OwnPhotoCase {
+    const char* name;
+    const char* folder;  // FRAMETICK_PHOTO_FIXTURES or FRAMETICK_EXIFTOOL_IMAGES
+    const char* file;
+    BodyTexts camera;
+    std::uint64_t count;
+    bool checked;  // the serials were set side by side (else "could not be checked")
+};
+
+class OwnPhoto : public ::testing::TestWithParam<OwnPhotoCase> {};
+
+TEST_P(OwnPhoto, IsTakenAsThisBodysWithItsSerialChecked) {
+    const auto& c = GetParam();
+    std::ifstream in(std::string(c.folder) + "/" + c.file, std::ios::binary);
+    if (!in) GTEST_SKIP() << "fixture missing: run scripts/fetch-photo-fixtures.sh and scripts/fetch-exiftool-fixtures.sh";
+    FakeCard card = cardWithFolders({"100EOS1D"});
+    card.addFile(std::string(kDcim) + "/100EOS1D", "IMG_0001.JPG", 100,
+                 {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    const auto found = countFromCard(card, c.camera);
+    ASSERT_TRUE(found.count) << found.origin.note;
+    EXPECT_EQ(*found.count, c.count);
+    EXPECT_EQ(found.origin.note.empty(), c.checked) << found.origin.note;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, OwnPhoto,
+    ::testing::Values(
+        // Canon's maker-note serial in the EOS-1D family's own form (once printed "000918083").
+        OwnPhotoCase{"CanonOneDsMarkIII", FRAMETICK_PHOTO_FIXTURES, "TamronSP90mmF2.8DiVCUSDMacroF004.exv",
+                     {"Canon Inc.", "Canon EOS-1Ds Mark III", "607779"}, 4338, true},
+        // Nikon's older tag, "No= 20025585", against libgphoto2's padded serial.
+        OwnPhotoCase{"NikonD70", FRAMETICK_EXIFTOOL_IMAGES, "NikonD70.jpg", {"Nikon Corporation", "D70", "0020025585"}, 526,
+                     true},
+        OwnPhotoCase{"NikonNewerTag", FRAMETICK_PHOTO_FIXTURES, "exiv2-bug922a.jpg",
+                     {"Nikon Corporation", "D5300", "0002567806"}, 7757, true},
+        // Canon's USB device serial, where the body serial is not offered, is another
+        // number: the count stands, unchecked, and says so.
+        OwnPhotoCase{"CanonDeviceSerialCannotBeChecked", FRAMETICK_PHOTO_FIXTURES, "TamronSP90mmF2.8DiVCUSDMacroF004.exv",
+                     {"Canon Inc.", "Canon EOS-1Ds Mark III", "A1B2C3D4E5F60718293A4B5C6D7E8F90"}, 4338, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace frametick::cardcount

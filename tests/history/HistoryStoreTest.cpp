@@ -105,7 +105,10 @@ TEST(HistoryStore, FindsBodiesBySerialOrModelAndKeepsHostileTextsAsText) {
     EXPECT_EQ(store->readingsOf("X'; DROP TABLE reading; --")[0].ownerName, "Robert'); DROP TABLE reading;--");
     EXPECT_EQ(store->readingsOf("nikon d850").size(), 2u);
     EXPECT_EQ(store->readingsOf("NIKON CORPORATION NIKON D850").size(), 2u);
-    EXPECT_EQ(store->readingsOf("D850").size(), 0u);
+    // The model as a Nikon names itself over USB finds its photos' readings too; a
+    // near name finds nothing.
+    EXPECT_EQ(store->readingsOf("D850").size(), 2u);
+    EXPECT_EQ(store->readingsOf("D85").size(), 0u);
     EXPECT_EQ(store->readingsOf("' OR 1=1 --").size(), 0u);
 }
 

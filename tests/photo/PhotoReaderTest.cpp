@@ -108,6 +108,41 @@ TEST(PhotoReader, ReadsTheMakerNoteAdobeKeptInADng) {
     EXPECT_EQ(reading.note, "");
 }
 
+// Which serial a photo gives where it holds more than one: EXIF's BodySerialNumber
+// over the maker note's (ExifTool keeps the last it meets, and 0xa431 follows the maker
+// note in the EXIF directory); of Nikon's two tags, the older 0x00a0, which follows 0x001d.
+struct SerialPrecedence {
+    const char* name;
+    std::string bodySerial;  // EXIF 0xa431; empty: none
+    bool olderNikonTag;
+    std::string expected;
+};
+
+class SerialPrecedenceTable : public ::testing::TestWithParam<SerialPrecedence> {};
+
+TEST_P(SerialPrecedenceTable, TheSerialExifToolShows) {
+    const auto& c = GetParam();
+    NoteBuilder builder;
+    builder.little = false;
+    std::vector<NoteBuilder::Entry> entries{{0x001d, 2, Bytes{'3', '0', '0', '1', '2', '3', '4', 0}}};
+    if (c.olderNikonTag) entries.push_back({0x00a0, 2, Bytes{'N', 'o', '=', ' ', '3', '0', '0', '1', '2', '3', '4', 0}});
+    const Bytes note = builder.build(std::string("Nikon\0\x02\x10\0\0MM\0\x2a\0\0\0\x08", 18), 18, -10, entries);
+    const Bytes jpeg = jpegWith([&](Exiv2::ExifData& exif) {
+        exif["Exif.Image.Make"] = "NIKON CORPORATION";
+        exif["Exif.Image.Model"] = "NIKON D200";
+        if (!c.bodySerial.empty()) exif["Exif.Photo.BodySerialNumber"] = c.bodySerial;
+        setUndefined(exif, "Exif.Photo.MakerNote", std::string(note.begin(), note.end()));
+    });
+    EXPECT_EQ(readBytes(jpeg).serialNumber, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, SerialPrecedenceTable,
+    ::testing::Values(SerialPrecedence{"MakerNoteAlone", "", false, "3001234"},
+                      SerialPrecedence{"BodySerialOverTheMakerNote", "3009999", true, "3009999"},
+                      SerialPrecedence{"OlderNikonTagOverTheNewer", "", true, "No= 3001234"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // A Nikon maker note (its own Motorola TIFF header) that a raw tool moved into the
 // DNGPrivateData of an Intel-order DNG, recording the DNG's order and the note's new
 // place beside it: the note's own header still says how to read it.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "photo/PhotoReading.h"
 #include "photo/makernotes/BodySerial.h"
+#include "tests/photo/MakerNoteBuilder.h"
 
 namespace frametick::photo {
 namespace {
@@ -176,6 +178,46 @@ TEST(MakerNoteSerial, FromTheEntriesOfAMovedMakerNote) {
     EXPECT_EQ(makerNoteSerial(pentax, "Pentax"), "4364069");
     EXPECT_EQ(makerNoteSerial(pentax, "Canon"), std::nullopt);
 }
+
+// Olympus's and OM System's Equipment directory, under each of their headers: the
+// older one counts offsets from the file's TIFF header and uses its byte order.
+struct OlympusCase {
+    const char* name;
+    std::string header;
+    std::size_t directoryAt;
+    bool little;
+    std::uint64_t offsetInTiff;
+    std::uint16_t equipmentType;  // 7 (undefined, the E-1's) or 13 (a directory)
+};
+
+class OlympusEquipment : public ::testing::TestWithParam<OlympusCase> {};
+
+TEST_P(OlympusEquipment, SerialUnderEachHeader) {
+    const auto& c = GetParam();
+    NoteBuilder builder;
+    builder.little = c.little;
+    // The Equipment directory, its serial inline: 0x0100 (a version) first, as bodies write it.
+    const Bytes equipment = builder.build("", 0, 0, {{0x0100, 7, Bytes{'0', '1', '0', '0'}}, {0x0101, 2, Bytes{'B', 'J', '7', 0}}});
+    const std::int64_t base = c.header.starts_with(std::string("OLYMP\0", 6)) ? static_cast<std::int64_t>(c.offsetInTiff) : 0;
+    const Bytes note = builder.build(c.header, c.directoryAt, base, {{0x0207, 2, Bytes{'D', '4', '0', '4', '0', 0}}, {0x2010, c.equipmentType, equipment}});
+    EXPECT_EQ(olympusEquipmentSerial(note, c.offsetInTiff, c.little), "BJ7");
+    // Cut anywhere short of the serial: nothing, and nothing read past the end.
+    for (std::size_t size = 0; size < note.size(); ++size) {
+        const auto cut = olympusEquipmentSerial(std::span(note.data(), size), c.offsetInTiff, c.little);
+        EXPECT_TRUE(!cut || *cut == "BJ7") << size;
+    }
+    // Another maker's note, or the wrong place in the file: nothing.
+    EXPECT_EQ(olympusEquipmentSerial(Bytes(note.begin() + 1, note.end()), c.offsetInTiff, c.little), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, OlympusEquipment,
+    ::testing::Values(OlympusCase{"OlderFromTheTiff", std::string("OLYMP\0\x01\0", 8), 8, true, 1002, 7},
+                      OlympusCase{"OlderBigEndian", std::string("OLYMP\0\x02\0", 8), 8, false, 4000, 13},
+                      OlympusCase{"Newer", std::string("OLYMPUS\0II\x03\0", 12), 12, true, 1002, 13},
+                      OlympusCase{"NewerBigEndian", std::string("OLYMPUS\0MM\x03\0", 12), 12, false, 0, 13},
+                      OlympusCase{"OmSystem", std::string("OM SYSTEM\0\0\0II\x04\0", 16), 16, true, 500, 13}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace frametick::photo

@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"fujifilm-gfx100-ii.json", "FUJIFILM", "GFX100 II", 1363, "Fujifilm 0xD310 TotalShotCount",
                     std::nullopt},
         // The generic path ("OMSYSTEM") and libgphoto2's Olympus path ("OLYMPUS", "E-M...").
-        CounterCase{"om-system-om-1.json", "OMSYSTEM", "OM-1", 4017, "OM System 0xD059 ShutterCount", std::nullopt},
-        CounterCase{"olympus-e-m1-mark-iii.json", "OLYMPUS", "E-M1MarkIII", 16671, "Olympus 0xD059 ShutterCount",
-                    std::nullopt}),
+        // Rated for 400,000 each: "OMSYSTEM" and "OLYMPUS" name their makers' rows.
+        CounterCase{"om-system-om-1.json", "OMSYSTEM", "OM-1", 4017, "OM System 0xD059 ShutterCount", 1.0},
+        CounterCase{"olympus-e-m1-mark-iii.json", "OLYMPUS", "E-M1MarkIII", 16671, "Olympus 0xD059 ShutterCount", 4.2}),
     [](const auto& param) { return caseName(param.param.body); });
 
 }  // namespace
