@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -38,7 +40,15 @@ int inChild(const std::function<int()>& body, uid_t user = 0) {
     if (pid == 0) {
         ::alarm(kHangSeconds);
         if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(90);
-        ::_exit(body());
+        // Nothing may leave the child but its status: an exception caught by the test
+        // runner would run the rest of the tests in it.
+        try {
+            ::_exit(body());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "in the child: %s\n", e.what());
+        } catch (...) {
+        }
+        ::_exit(91);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
