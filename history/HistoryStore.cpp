@@ -199,6 +199,22 @@ std::optional<sql::Database> beginAnew(const std::filesystem::path& path, std::v
     return std::move(attempt.db);
 }
 
+// Where a damaged history cannot be moved aside (a read-only folder), a reader is
+// shown what it still holds: its readings carried into memory.
+std::optional<sql::Database> salvagedInMemory(const std::filesystem::path& path, std::vector<std::string>& messages) {
+    try {
+        sql::Database memory(":memory:");
+        migrate(memory);
+        const auto carried = salvageReadings(path, memory);
+        if (!carried) return std::nullopt;
+        messages.push_back(historyName(path) + " is damaged: the " + std::to_string(*carried) +
+                           (*carried == 1 ? " reading" : " readings") + " that could still be read from it are shown.");
+        return memory;
+    } catch (const sql::Error&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string_view sourceName(Source source) { return source == Source::Camera ? "camera" : "photo"; }
@@ -284,6 +300,7 @@ Opened HistoryStore::openForReading(const std::filesystem::path& path) {
                 db.emplace(std::move(memory));
             }
             opened.store.reset(new HistoryStore(path, std::move(*db)));
+            opened.store->readOnly_ = true;
             return opened;
         }
     } catch (const sql::Error& e) {
@@ -293,7 +310,14 @@ Opened HistoryStore::openForReading(const std::filesystem::path& path) {
         }
     }
     // Damaged: dealt with as by a writer, so that the next reading is recorded.
-    return open(path);
+    Opened reopened = open(path);
+    std::error_code stayed;
+    if (reopened.store || !std::filesystem::exists(path, stayed)) return reopened;
+    if (auto memory = salvagedInMemory(path, reopened.messages)) {
+        reopened.store.reset(new HistoryStore(path, std::move(*memory)));
+        reopened.store->readOnly_ = true;
+    }
+    return reopened;
 }
 
 void HistoryStore::insert(const Reading& r) {
@@ -343,6 +367,7 @@ std::string HistoryStore::record(const Reading& reading) {
 bool HistoryStore::replaceDamaged() {
     db_ = sql::Database(":memory:");  // our own connection closed first, so that its pages are written
     auto db = beginAnew(path_, messages_);
+    if (!db && readOnly_) db = salvagedInMemory(path_, messages_);
     if (!db) return false;
     db_ = std::move(*db);
     return true;

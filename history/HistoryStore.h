@@ -41,7 +41,8 @@ public:
     // Opens the history at `path` to read it only: nothing is created, migrated or
     // switched to WAL, so a history in a read-only folder reads. A missing file reads
     // as an empty history, an older layout as migrated (in memory). A damaged file is
-    // dealt with as open() does.
+    // dealt with as open() does; where it cannot be moved aside, what it still holds
+    // is read into memory and shown.
     static Opened openForReading(const std::filesystem::path& path);
 
     // Records one reading; a body's count already recorded is kept as it was. Returns
@@ -79,6 +80,7 @@ private:
     std::filesystem::path path_;
     sql::Database db_;
     std::vector<std::string> messages_;
+    bool readOnly_ = false;  // opened to read only: a damaged file is shown, if not replaced
 };
 
 // "The history file PATH" as messages name it.

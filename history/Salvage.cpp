@@ -90,7 +90,7 @@ bool decodeRecord(const std::string& payload, std::vector<Value>& values) {
         if (type == 0) {
             value.kind = Value::Null;
         } else if (type <= 6) {
-            size = kIntegerSizes[type];
+            size = kIntegerSizes[static_cast<std::size_t>(type)];
             if (!bytes.has(body, size)) return false;
             std::uint64_t raw = 0;
             for (std::size_t i = 0; i < size; ++i) raw = (raw << 8) | *bytes.at(body + i);

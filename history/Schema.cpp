@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -68,14 +69,47 @@ Objects objectsOf(sql::Database& db) {
     return objects;
 }
 
-// What a file of `version` holds, made in memory from the steps themselves.
-Objects expectedObjects(int version) {
-    sql::Database memory(":memory:");
-    layOut(memory, 0, version);
-    return objectsOf(memory);
+// What a file of each version holds, made in memory from the steps themselves, once.
+const Objects& expectedObjects(int version) {
+    static const std::vector<Objects> layouts = [] {
+        std::vector<Objects> all;
+        sql::Database memory(":memory:");
+        all.push_back(objectsOf(memory));
+        for (int v = 0; v < kSchemaVersion; ++v) {
+            layOut(memory, v, v + 1);
+            all.push_back(objectsOf(memory));
+        }
+        return all;
+    }();
+    return layouts[static_cast<std::size_t>(version)];
+}
+
+// This build's layout as objectsOf() shows it, written out: a file of this layout
+// is known as such without laying the steps out in memory (some milliseconds a
+// process). A description left behind by a new step costs that time, never a
+// wrong verdict; a test holds it to the steps.
+const Objects kCurrentObjects{
+    {"reading", "table:id,make,model,serial,shutter_count,mechanical_count,source,recorded_at,read_at,"
+                "origin,count_source,firmware_version,owner_name,artist_name,copyright"},
+    {"reading_serial", "index:serial"},
+    {"sqlite_autoindex_reading_1", "index:make,model,serial,shutter_count"},
+};
+
+// Every table and index of `all` is in `found` as `expected` has it, or absent from
+// both; what a user added besides is theirs.
+bool sameObjects(const Objects& found, const Objects& expected, const Objects& all) {
+    for (const auto& [name, columns] : all) {
+        const auto want = expected.find(name);
+        const auto have = found.find(name);
+        const bool wanted = want != expected.end(), had = have != found.end();
+        if (wanted != had || (wanted && want->second != have->second)) return false;
+    }
+    return true;
 }
 
 }  // namespace
+
+bool currentLayoutWrittenOut() { return kCurrentObjects == expectedObjects(kSchemaVersion); }
 
 Layout readLayout(sql::Database& db) {
     // Deferred: a read transaction, so the version and the tables are of one state
@@ -87,17 +121,12 @@ Layout readLayout(sql::Database& db) {
         const Objects found = objectsOf(db);
         db.execute("COMMIT");
         if (layout.version < 0 || layout.version > kSchemaVersion) return layout;  // not ours to judge
-        // Every table and index some version of ours holds must be as this version
-        // has it (or absent where it has none); what a user added besides is theirs.
-        const Objects all = expectedObjects(kSchemaVersion);
-        const Objects expected = expectedObjects(layout.version);
-        layout.matches = true;
-        for (const auto& [name, columns] : all) {
-            const auto want = expected.find(name);
-            const auto have = found.find(name);
-            const bool wanted = want != expected.end(), had = have != found.end();
-            if (wanted != had || (wanted && want->second != have->second)) layout.matches = false;
+        if (layout.version == kSchemaVersion && sameObjects(found, kCurrentObjects, kCurrentObjects)) {
+            layout.matches = true;
+            return layout;
         }
+        // Every table and index some version of ours holds must be as this version has it.
+        layout.matches = sameObjects(found, expectedObjects(layout.version), expectedObjects(kSchemaVersion));
     } catch (...) {
         try {
             db.execute("ROLLBACK");

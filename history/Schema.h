@@ -27,6 +27,10 @@ struct Layout {
 // Reads both in one read transaction. Throws sql::Error.
 Layout readLayout(sql::Database& db);
 
+// Whether the written-out description of this build's layout that readLayout()
+// checks a current file against quickly is what the steps make.
+bool currentLayoutWrittenOut();
+
 struct NewerSchema {
     int version;
 };

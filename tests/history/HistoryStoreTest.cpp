@@ -65,6 +65,8 @@ TEST(HistorySchema, AVersionOneFileIsMigratedAndKeepsItsReadings) {
     EXPECT_EQ(rows[1].ownerName, "Ada");
 }
 
+TEST(HistorySchema, TheQuickLayoutCheckKnowsTheLayoutTheStepsMake) { EXPECT_TRUE(currentLayoutWrittenOut()); }
+
 TEST(HistorySchema, AFileFromANewerFrametickIsLeftAlone) {
     TempFolder folder;
     const auto path = folder / "history.sqlite";

@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "../RawFile.h"
@@ -36,7 +40,15 @@ int inChild(const std::function<int()>& body, uid_t user = 0) {
     if (pid == 0) {
         ::alarm(kHangSeconds);
         if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(90);
-        ::_exit(body());
+        // Nothing may leave the child but its status: an exception caught by the test
+        // runner would run the rest of the tests in it.
+        try {
+            ::_exit(body());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "in the child: %s\n", e.what());
+        } catch (...) {
+        }
+        ::_exit(91);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -183,6 +195,64 @@ INSTANTIATE_TEST_SUITE_P(Files, HistoryReadOnlyFolder, ::testing::ValuesIn(kRead
     for (auto& c : name) if (c == '-') c = '_';
     return name;
 });
+
+// A damaged history in a folder its reader may not write to cannot be moved aside:
+// --history shows what it still holds, and leaves it as it is.
+TEST(HistoryReadOnlyFolder, ADamagedHistoryShowsWhatItStillHolds) {
+    constexpr int kReadings = 150;
+    TempFolder folder;
+    const auto inside = folder / "shared";
+    std::filesystem::create_directories(inside);
+    const auto path = inside / "history.sqlite";
+    {
+        auto store = HistoryStore::open(path).store;
+        for (int i = 0; i < kReadings; ++i) ASSERT_EQ(store->record(reading("6023532", 1000u + static_cast<unsigned>(i))), "");
+    }
+    {
+        // The readings table's root page's type byte, flipped: SQLite reaches no row.
+        const std::size_t root = std::stoul(RawFile(path).text("SELECT rootpage FROM sqlite_master WHERE name = 'reading'"));
+        const std::size_t pageSize = std::stoul(RawFile(path).text("PRAGMA page_size"));
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(static_cast<std::streamoff>((root - 1) * pageSize));
+        const char type = static_cast<char>(file.get());
+        file.seekp(static_cast<std::streamoff>((root - 1) * pageSize));
+        file.put(static_cast<char>(~type));
+    }
+    const auto bytes = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(inside.c_str(), kStranger, kStranger), 0);
+        ASSERT_EQ(::chown(path.c_str(), kStranger, kStranger), 0);
+    }
+    ASSERT_EQ(::chmod(inside.c_str(), 0500), 0);
+    const int code = inChild(
+        [&] {
+            auto opened = HistoryStore::openForReading(path);
+            if (!opened.store) return 10;
+            std::vector<Reading> shown;
+            try {
+                opened.store->readWhole([&] { shown = opened.store->readings(); });
+            } catch (const sql::Error&) {
+                return 11;
+            }
+            if (shown.size() != static_cast<std::size_t>(kReadings)) return 12;
+            const auto messages = opened.store->takeMessages();
+            if (messages.empty() || messages.back().find("the 150 readings that could still be read from it are shown") ==
+                                        std::string::npos)
+                return 13;
+            return 0;
+        },
+        root ? kStranger : 0);
+    EXPECT_EQ(code, 0);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(inside)) ++entries;
+    EXPECT_EQ(entries, 1u);
+    EXPECT_EQ(bytes(), before);
+}
 
 }  // namespace
 }  // namespace frametick::history
