@@ -77,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DripsWhileTheCardIsListed",
                     R"({"hostile": {"drip_from": "get_object_handles", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while its card was listed"},
+        // A folder claiming 65,535 files: the listing gives the deadline its turn.
+        HostileCase{"FolderOf65535Files",
+                    R"({"card": {"files": null, "generate": {"folders": 1, "files_per_folder": 65535, "folder_suffix": "NIKON",
+                                              "file_prefix": "DSC_", "fixture": "exiv2-bug922a.jpg"}}})",
+                    "5", "The camera answered too slowly while its card was listed"},
         HostileCase{"DripsWhileThePhotoIsRead",
                     R"({"hostile": {"drip_from": "get_partial_object", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while DSC_7757.JPG was read off its card"}),
