@@ -83,7 +83,7 @@ sys.exit(0 if type(count) is int and count >= 0 and reading["status"] == "Shutte
       fail "/usr/bin/frametick-cli --virtual-camera --json: exit $status, $out"
     fi
     # The installed reader loads the ptp2 driver installed beside it, never the system's.
-    driver=$(strace -f -e trace=openat /usr/bin/frametick-cli --port=ptpip:127.0.0.1:1 --json 2>&1 >/dev/null |
+    driver=$(strace -f -e trace=%file /usr/bin/frametick-cli --no-history --port=ptpip:127.0.0.1:1 --json 2>&1 >/dev/null |
              grep -o '"[^"]*ptp2.so"' | head -n 1)
     [ "$driver" = '"/usr/lib/frametick/camlibs/ptp2.so"' ] && pass "the installed reader loads its own ptp2.so" ||
       fail "the installed reader loads ${driver:-no ptp2.so}"

@@ -61,6 +61,8 @@ step "photo fixtures and the Windows builds' sources"
 bash scripts/fetch-photo-fixtures.sh || { echo "fetching the photo fixtures failed"; failed=$((failed + 1)); }
 bash scripts/fetch-exiftool-fixtures.sh || { echo "fetching ExifTool's sample files failed"; failed=$((failed + 1)); }
 bash scripts/fetch-sqlite-source.sh || { echo "fetching the SQLite source failed"; failed=$((failed + 1)); }
+# Debian's libgphoto2 source, of which the native build compiles its own ptp2 driver.
+bash scripts/fetch-libgphoto2-source.sh || { echo "fetching the libgphoto2 source failed"; failed=$((failed + 1)); }
 
 step "native build"
 if cmake --preset native && cmake --build --preset native -j2; then

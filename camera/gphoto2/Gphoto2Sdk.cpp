@@ -104,8 +104,12 @@ std::string Gphoto2Sdk::readingNote() const {
 void Gphoto2Sdk::noteLostCamera(int gpResult, std::string_view where) {
     if (!lostCamera(gpResult) || !lostNote_.empty()) return;
     const char* text = gp_result_as_string(gpResult);
-    lostNote_ = "The camera stopped answering while " + std::string(where) + " (" +
-                (text ? std::string(text) : "error " + std::to_string(gpResult)) + "): no count.";
+    // A timeout is a camera gone quiet; an I/O error may also be an answer the driver
+    // refused (a packet past its bound), so it names the connection, not the camera.
+    lostNote_ = (gpResult == GP_ERROR_TIMEOUT ? "The camera stopped answering while "
+                                              : "The connection to the camera failed while ") +
+                std::string(where) + " (" + (text ? std::string(text) : "error " + std::to_string(gpResult)) +
+                "): no count.";
 }
 
 SdkResult Gphoto2Sdk::initialize() {

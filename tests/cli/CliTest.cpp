@@ -217,6 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Options, Usage,
                          testing::Values(UsageCase{"UnknownOption", {"--frobnicate"}, "unknown option '--frobnicate'"},
                                          UsageCase{"EmptyScenario", {"--virtual-camera="}, "needs a scenario file"},
                                          UsageCase{"EmptyPort", {"--port="}, "--port needs a port"},
+                                         UsageCase{"TimeoutWithoutSeconds", {"--timeout"}, "--timeout needs a number"},
+                                         UsageCase{"TimeoutZero", {"--timeout", "0"}, "from 1 to 86400, not '0'"},
+                                         UsageCase{"TimeoutPastADay", {"--timeout=86401"}, "not '86401'"},
+                                         UsageCase{"TimeoutNotANumber", {"--timeout", "10s"}, "not '10s'"},
                                          UsageCase{"MissingFile",
                                                    {"--virtual-camera=/nonexistent/scenario.json"},
                                                    "/nonexistent/scenario.json: cannot be opened"}),
@@ -225,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Options, Usage,
 TEST(Options, HelpAndVersionExitWithZero) {
     const auto help = runCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--virtual-camera", "--port", "--json", "--trace", "--version"})
+    for (const char* option : {"--virtual-camera", "--port", "--timeout", "--json", "--trace", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const auto version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);

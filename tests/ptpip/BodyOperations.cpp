@@ -104,9 +104,7 @@ std::vector<std::uint8_t> EosConnection::bodyDeviceInfo() const {
     w.ptpString(widen(camera_.model));
     w.ptpString(widen(camera_.deviceVersion));
     w.ptpString(widen(camera_.serialNumber));
-    auto data = w.take();
-    data.resize(data.size() + camera_.hostile.deviceInfoPadding, 0);
-    return data;
+    return w.take();
 }
 
 const CardObject* EosConnection::cardObject(std::uint32_t handle) const {
@@ -162,7 +160,28 @@ std::vector<std::uint8_t> EosConnection::runBodyOperation(std::uint16_t code, st
     if (hostile.dripFrom == code) dripping_ = true;
     if (code == operation::kGetDeviceInfo) {
         const auto data = bodyDeviceInfo();
-        return reply(response::kOk, &data);
+        if (!hostile.deviceInfoPadding) return reply(response::kOk, &data);
+        // The padding is streamed as the reply goes out, never held: a dataset of
+        // hundreds of MiB starts at once, well within the host's read timeout.
+        const std::uint64_t length = data.size() + hostile.deviceInfoPadding;
+        PacketWriter start;
+        start.u32(transaction);
+        start.u64(length);
+        auto out = makePacket(packet::kStartData, start.bytes());
+        PacketWriter end;
+        end.u32(static_cast<std::uint32_t>(packet::kHeaderSize + 4 + length));
+        end.u32(packet::kEndData);
+        end.u32(transaction);
+        end.raw(data);
+        out.insert(out.end(), end.bytes().begin(), end.bytes().end());
+        streamedZerosAt_ = out.size();
+        streamedZeros_ = hostile.deviceInfoPadding;
+        PacketWriter answer;
+        answer.u16(response::kOk);
+        answer.u32(transaction);
+        const auto responsePacket = makePacket(packet::kOperationResponse, answer.bytes());
+        out.insert(out.end(), responsePacket.begin(), responsePacket.end());
+        return out;
     }
     if (code == operation::kOpenSession) {
         if (sessionOpen_) return reply(response::kSessionAlreadyOpen);

@@ -40,11 +40,15 @@ std::vector<std::uint8_t> operationReply(std::uint32_t transaction, std::uint16_
         start.u32(transaction);
         start.u64(data->size());
         out = makePacket(packet::kStartData, start.bytes());
-        PacketWriter end;
-        end.u32(transaction);
-        end.raw(*data);
-        const auto endPacket = makePacket(packet::kEndData, end.bytes());
-        out.insert(out.end(), endPacket.begin(), endPacket.end());
+        // The data is copied once: a dataset padded to hundreds of MiB must go out
+        // before the host's read timeout.
+        PacketWriter endHeader;
+        endHeader.u32(static_cast<std::uint32_t>(packet::kHeaderSize + 4 + data->size()));
+        endHeader.u32(packet::kEndData);
+        endHeader.u32(transaction);
+        out.reserve(out.size() + endHeader.bytes().size() + data->size() + 32);
+        out.insert(out.end(), endHeader.bytes().begin(), endHeader.bytes().end());
+        out.insert(out.end(), data->begin(), data->end());
     }
     PacketWriter resp;
     resp.u16(responseCode);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "EmulatedCamera.h"
@@ -26,6 +27,12 @@ public:
     bool broken() const { return broken_; }
     // The body hangs up once the last reply has gone out.
     bool hangUp() const { return hangUp_; }
+    // Zero bytes to send at `at` within the last reply, as it goes out (a hostile
+    // body's padding); 0: none. Taking them clears them.
+    std::uint64_t takeStreamedZeros(std::size_t& at) {
+        at = streamedZerosAt_;
+        return std::exchange(streamedZeros_, 0);
+    }
     // Milliseconds between the bytes of the last reply; 0: it goes out whole.
     std::uint32_t dripMs() const { return dripping_ ? camera_.hostile.dripMs : 0; }
     // Object bytes sent in data phases (GetObject, GetPartialObject) so far.
@@ -55,6 +62,8 @@ private:
     bool sessionOpen_ = false;
     bool dropped_ = false;   // the hostile drop has happened
     bool dripping_ = false;
+    std::uint64_t streamedZeros_ = 0;
+    std::size_t streamedZerosAt_ = 0;
     bool valuesReported_ = false;
     struct DataOut {
         std::uint16_t code;

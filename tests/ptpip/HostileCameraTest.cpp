@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The line goes dead at each step of opening and listing: no SIGPIPE, and no
         // note that takes a dead camera for an empty card or none.
         HostileCase{"DropAtOpenSession", R"({"hostile": {"drop_at": "open_session"}})", nullptr,
-                    "The camera stopped answering while it was opened"},
+                    "The connection to the camera failed while it was opened"},
         HostileCase{"DropAtGetStorageIds", R"({"hostile": {"drop_at": "get_storage_ids"}})", nullptr,
                     "The camera stopped answering while its card was listed"},
         HostileCase{"DropAtGetObjectHandles", R"({"hostile": {"drop_at": "get_object_handles"}})", nullptr,
@@ -72,11 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "The camera stopped answering while DSC_7757.JPG was read off its card"},
         // A DeviceInfo of 200 MiB is refused unread (the emulator's own memory aside).
         HostileCase{"HugeDeviceInfo", R"({"hostile": {"device_info_padding": 209715200}})", nullptr,
-                    "The camera stopped answering while it was opened"},
+                    "The connection to the camera failed while it was opened"},
         // A byte every 0.5 s keeps each read alive; the deadline still ends the reading.
         HostileCase{"DripsWhileTheCardIsListed",
                     R"({"hostile": {"drip_from": "get_object_handles", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while its card was listed"},
+        // A folder claiming 65,535 files: the listing gives the deadline its turn.
+        HostileCase{"FolderOf65535Files",
+                    R"({"card": {"files": null, "generate": {"folders": 1, "files_per_folder": 65535, "folder_suffix": "NIKON",
+                                              "file_prefix": "DSC_", "fixture": "exiv2-bug922a.jpg"}}})",
+                    "5", "The camera answered too slowly while its card was listed"},
         HostileCase{"DripsWhileThePhotoIsRead",
                     R"({"hostile": {"drip_from": "get_partial_object", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while DSC_7757.JPG was read off its card"}),

@@ -117,6 +117,18 @@ bool sendDripping(int fd, const std::vector<std::uint8_t>& data, std::uint32_t p
     return true;
 }
 
+// `data` with `zeros` zero bytes sent at `at`, a piece at a time.
+bool sendWithZeros(int fd, const std::vector<std::uint8_t>& data, std::size_t at, std::uint64_t zeros) {
+    constexpr std::size_t kPiece = 1u << 20;
+    const auto first = data.begin() + static_cast<std::ptrdiff_t>(at);
+    if (!sendAll(fd, std::vector<std::uint8_t>(data.begin(), first))) return false;
+    const std::vector<std::uint8_t> piece(kPiece, 0);
+    for (; zeros >= kPiece; zeros -= kPiece)
+        if (!sendAll(fd, piece)) return false;
+    if (zeros && !sendAll(fd, std::vector<std::uint8_t>(static_cast<std::size_t>(zeros), 0))) return false;
+    return sendAll(fd, std::vector<std::uint8_t>(first, data.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,8 +245,12 @@ int main(int argc, char** argv) {
             if (keep) {
                 const auto reply = it->second.protocol->receive(chunk.data(), static_cast<std::size_t>(n));
                 const std::uint32_t drip = it->second.protocol->dripMs();
+                std::size_t zerosAt = 0;
+                const std::uint64_t zeros = it->second.protocol->takeStreamedZeros(zerosAt);
                 keep = !it->second.protocol->broken() &&
-                       (reply.empty() || (drip ? sendDripping(fds[i].fd, reply, drip) : sendAll(fds[i].fd, reply))) &&
+                       (reply.empty() || (zeros ? sendWithZeros(fds[i].fd, reply, zerosAt, zeros)
+                                          : drip ? sendDripping(fds[i].fd, reply, drip)
+                                                 : sendAll(fds[i].fd, reply))) &&
                        !it->second.protocol->hangUp();
             } else if (n < 0 && errno == EINTR) {
                 keep = true;
