@@ -115,13 +115,13 @@ menu_checks() {
   local scenario=$root/tests/scenarios/good.json fixtures=$root/build/exiv2-source/test/data
   local saved=$run/saved today; today=$(date -u +%F)
   rm -rf "$saved" && mkdir -p "$saved"
-  rm -f "$run"/menu-history.sqlite* "$run"/cli-history*.sqlite*
+  rm -f "$run"/menu-history.sqlite* "$run"/cli-history*.sqlite* "$run/links.txt"
   export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$scenario")
   export FRAMETICK_HISTORY; FRAMETICK_HISTORY=$(winpath "$run/menu-history.sqlite")
   # Pages the window offers to open go to our recorder, as the link's addresses do.
   export FRAMETICK_LINK_RECORD; FRAMETICK_LINK_RECORD=$(winpath "$run/links.txt")
-  "$wine" reg add 'HKCU\Software\Classes\.html' /ve /d FrametickTestPage /f >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Software\Classes\FrametickTestPage\shell\open\command' /ve \
+  "$wine" reg add 'HKLM\Software\Classes\.html' /ve /d FrametickTestPage /f >/dev/null 2>&1
+  "$wine" reg add 'HKLM\Software\Classes\FrametickTestPage\shell\open\command' /ve \
     /d "\"$(winpath "$run/frametick-link-recorder.exe")\" \"%1\"" /f >/dev/null 2>&1
   # frametick-cli.exe on the same reading, with a history of its own each time.
   cli() {  # output file, arguments...
@@ -177,6 +177,15 @@ PY
     fail "$arch: the saved page was not opened: $(tail -n 2 "$run/links.txt" 2>/dev/null)"
   fi
   drive save-refused "$(winpath "$saved/held.html")"
+  # A reading without a count has nothing to copy or report.
+  drive close
+  FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/no-shutter-counter.json")
+  "$native_cli" --no-history --virtual-camera="$root/tests/scenarios/no-shutter-counter.json" --json \
+    >"$run/no-count.json" 2>/dev/null
+  drive start "$(winpath "$run/frametick.exe")"
+  drive connect "$(winpath "$run/no-count.json")"
+  drive menu empty
+  FRAMETICK_VIRTUAL_CAMERA=$(winpath "$scenario")
 
   if [ -d "$fixtures" ]; then
     # Photos with the history off, in the window and the reader alike: each page shows

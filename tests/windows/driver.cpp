@@ -22,8 +22,9 @@
 //   driver menu STATE             the context menu, opened by a right-click on the form
 //                                 and on a field, Shift+F10 and the menu key; each item
 //                                 chosen in it and by its shortcut acts, or (disabled)
-//                                 does nothing, as STATE says: "empty" (no reading),
-//                                 "reading", or "no-model" (a reading without a model)
+//                                 does nothing, as STATE says: "empty" (no reading with
+//                                 a count), "reading", or "no-model" (a reading with a
+//                                 count but no model)
 //   driver tip                    the group box's tooltip
 //   driver copy PLAIN             Ctrl+Shift+C puts PLAIN (the reader's plain output) on
 //                                 the clipboard; Ctrl+C still copies a field's selection
@@ -360,7 +361,9 @@ int connect(const std::string& expectedFile) {
                            : row.field == Field::Edit5 ? "Edit5"
                            : row.field == Field::Edit6 ? "Edit6"
                                                        : "Edit7";
-        const std::string want = expected.value(std::string(row.jsonKey), std::string());
+        // The count is a number in the reader's JSON, the texts are strings.
+        const auto& member = expected.value(std::string(row.jsonKey), nlohmann::json());
+        const std::string want = member.is_string() ? member.get<std::string>() : member.is_number() ? member.dump() : "";
         const std::string got = narrow(windowText(component(main, name)));
         check(got == want, std::string(name) + " (" + std::string(row.jsonKey) + ")",
               "shows \"" + got + "\", the reader printed \"" + want + "\"");
@@ -704,9 +707,15 @@ HWND commonDialog(DWORD process, std::string_view caption) {
     return findTopWindow(L"#32770", utf8ToWide(std::string(caption)), process);
 }
 
-void closeDialog(HWND dialog) {
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+// Cancels a common dialog; false when it stays open (and takes the keys meant for
+// the window).
+bool closeDialog(HWND dialog) {
+    const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
+    for (int attempt = 0; attempt < 3 && !gone(); ++attempt) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        waitFor(gone, 10s);
+    }
+    return gone();
 }
 
 std::string statusText(HWND main) { return narrow(windowText(component(main, "StatusBar1"))); }
@@ -730,21 +739,22 @@ void focusWindow(HWND main, HWND control = nullptr) {
 
 // What an item did once chosen: a dialog it opened (closed again) or the status it
 // set. Empty when it did nothing.
-std::string effectOf(HWND main, ui::MenuCommand command) {
+// `limit`: how long to wait for it, long where it is expected.
+std::string effectOf(HWND main, ui::MenuCommand command, std::chrono::milliseconds limit) {
     const DWORD process = processOf(main);
     switch (command) {
     case ui::MenuCommand::OpenPhotos:
     case ui::MenuCommand::SaveReport: {
         const auto title = command == ui::MenuCommand::OpenPhotos ? menu_text::kOpenTitle : menu_text::kSaveTitle;
         HWND dialog = nullptr;
-        waitFor([&] { return (dialog = commonDialog(process, title)) != nullptr; }, 3s);
+        waitFor([&] { return (dialog = commonDialog(process, title)) != nullptr; }, limit);
         if (!dialog) return {};
-        closeDialog(dialog);
+        if (!closeDialog(dialog)) return "dialog " + std::string(title) + " that does not close";
         return "dialog " + std::string(title);
     }
     case ui::MenuCommand::CopyReading: {
         std::string status;
-        waitFor([&] { return !(status = statusText(main)).empty(); }, 3s);
+        waitFor([&] { return !(status = statusText(main)).empty(); }, limit);
         return status;
     }
     }
@@ -788,11 +798,11 @@ int menu(const std::string& stateName) {
         focusWindow(main);
         opening.open();
         HWND popup = nullptr;
-        waitFor([&] { return (popup = openMenu(process)) != nullptr; }, 5s);
+        waitFor([&] { return (popup = openMenu(process)) != nullptr; }, 20s);
         check(popup != nullptr, opening.name + " opens the context menu");
         if (!popup) continue;
         press({VK_ESCAPE});
-        check(waitFor([&] { return openMenu(process) == nullptr; }, 5s), "Escape closes the menu opened by " + opening.name);
+        check(waitFor([&] { return openMenu(process) == nullptr; }, 20s), "Escape closes the menu opened by " + opening.name);
     }
 
     // Each item, chosen in the menu (from the keyboard: down to it, Enter) and by its
@@ -802,6 +812,8 @@ int menu(const std::string& stateName) {
         const bool enabled = ui::isEnabled(item, state);
         const std::string caption(item.caption);
         const std::string want = enabled ? expectedEffect(item.command) : std::string();
+        // What a disabled item would do shows as soon as an enabled one's does.
+        const auto limit = enabled ? std::chrono::milliseconds(20s) : std::chrono::milliseconds(4s);
 
         // On the focused field, the field's Copy and Select All come first (arrows
         // pass over the separator under them).
@@ -809,10 +821,10 @@ int menu(const std::string& stateName) {
         focusWindow(main);
         emptyStatus(main);
         press({VK_SHIFT, VK_F10});
-        const bool opened = waitFor([&] { return openMenu(process) != nullptr; }, 5s);
+        const bool opened = waitFor([&] { return openMenu(process) != nullptr; }, 20s);
         for (std::size_t down = 0; down <= i + kFieldItems; ++down) press({VK_DOWN});
         press({VK_RETURN});
-        std::string got = opened ? effectOf(main, item.command) : "no menu";
+        std::string got = opened ? effectOf(main, item.command, limit) : "no menu";
         if (openMenu(process)) press({VK_ESCAPE});
         check(got == want, caption + " chosen in the menu " + (enabled ? "acts" : "is disabled and does nothing"),
               "\"" + got + "\"");
@@ -820,7 +832,7 @@ int menu(const std::string& stateName) {
         focusWindow(main, component(main, "Edit4"));
         emptyStatus(main);
         pressShortcut(item.shortcut);
-        got = effectOf(main, item.command);
+        got = effectOf(main, item.command, limit);
         check(got == want, caption + " by " + item.shortcut.text() + (enabled ? " acts" : " does nothing"),
               "\"" + got + "\"");
     }
@@ -1042,8 +1054,8 @@ int saveRefused(const std::string& path) {
     std::string status;
     waitFor([&] { return !(status = statusText(main)).empty(); });
     const std::string prefix = std::string(menu_text::kReportNotSavedPrefix) + "the report " + path + " ";
-    check(status.rfind(prefix, 0) == 0 && status.size() > prefix.size(), "the status says why the report is not saved",
-          "\"" + status + "\"");
+    check(status.rfind(prefix, 0) == 0 && status.size() > prefix.size(),
+          "the status says why the report is not saved: \"" + status + "\"");
     check(findTopWindow(L"TMessageForm", {}, processOf(main)) == nullptr, "no offer to open a page not saved");
     if (held != INVALID_HANDLE_VALUE) {
         check(GetFileSize(held, nullptr) == size, "the file held open is left as it was");

@@ -29,7 +29,9 @@ struct ShownReading {
     // The reading as the history records it; nullopt without a count.
     std::optional<history::Reading> record;
 
-    MenuState menuState() const { return {kind != Kind::None, record && !record->model.empty()}; }
+    // A reading is one with a count: one without (a body that does not tell it) has
+    // nothing to copy or report.
+    MenuState menuState() const { return {kind != Kind::None && record, record && !record->model.empty()}; }
 };
 
 class ReadingSharing {
