@@ -42,10 +42,15 @@ mkdir -p build
 # The Windows builds compile libexiv2 from Debian's exiv2 source, once per build tree.
 bash scripts/fetch-photo-fixtures.sh >/dev/null || fail "fetch the exiv2 source"
 build mingw-x64 --preset mingw-x64; x64_ok=$?
+# FRAMETICK_MENU_ONLY=1: the context menu's checks alone, x86-64 only, while working on it.
+if [ "${FRAMETICK_MENU_ONLY:-0}" = 1 ]; then
+  i686_ok=1 nostyle_ok=1
+else
 build mingw-i686 --preset mingw-i686; i686_ok=$?
 build mingw-x64-nostyle -S . -B build/mingw-x64-nostyle -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DFRAMETICK_WITH_STYLE=OFF -DFRAMETICK_WERROR=ON \
   -DBUILD_TESTING=OFF -DFRAMETICK_EXIV2_PREBUILT="$root/build/mingw-x64/exiv2"; nostyle_ok=$?
+fi
 
 # A web address with more than scheme and host is refused at configure time.
 for address in "https://frametick.example/path" "ftp://frametick.example" "frametick.example" "https://"; do
@@ -104,6 +109,149 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+# --- the context menu, for one architecture ---------------------------------------------
+# Runs inside window_checks: $run, $wine, $arch, drive and wine_checks are its.
+menu_checks() {
+  local scenario=$root/tests/scenarios/good.json fixtures=$root/build/exiv2-source/test/data
+  local saved=$run/saved today; today=$(date -u +%F)
+  rm -rf "$saved" && mkdir -p "$saved"
+  rm -f "$run"/menu-history.sqlite* "$run"/cli-history*.sqlite* "$run/links.txt"
+  export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$scenario")
+  export FRAMETICK_HISTORY; FRAMETICK_HISTORY=$(winpath "$run/menu-history.sqlite")
+  # Pages the window offers to open go to our recorder, as the link's addresses do.
+  export FRAMETICK_LINK_RECORD; FRAMETICK_LINK_RECORD=$(winpath "$run/links.txt")
+  "$wine" reg add 'HKLM\Software\Classes\.html' /ve /d FrametickTestPage /f >/dev/null 2>&1
+  "$wine" reg add 'HKLM\Software\Classes\FrametickTestPage\shell\open\command' /ve \
+    /d "\"$(winpath "$run/frametick-link-recorder.exe")\" \"%1\"" /f >/dev/null 2>&1
+  # frametick-cli.exe on the same reading, with a history of its own each time.
+  cli() {  # output file, arguments...
+    local out=$1; shift
+    (cd "$run" && FRAMETICK_HISTORY=$(winpath "$run/cli-history-$RANDOM.sqlite") timeout 120 "$wine" frametick-cli.exe "$@" \
+       >"$out" 2>"$out.err")
+  }
+  # Two pages alike but for the moments they were made and read.
+  same_page() {  # name, window's page, reader's page
+    python3 - "$@" <<'PY'
+import re, sys
+name, ours, theirs = sys.argv[1:4]
+stamp = re.compile(r"\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})?")
+def load(path):
+    try:
+        return stamp.sub("TIME", open(path, encoding="utf-8").read())
+    except OSError as error:
+        return "unreadable: %s" % error
+a, b = load(ours), load(theirs)
+points = lambda page: re.findall(r'data-count="(\d+)"', page)
+if a == b and points(a):
+    print("PASS %s: the saved page is the one frametick-cli.exe --report writes (points %s)" % (name, ",".join(points(a))))
+else:
+    at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+    print("FAIL %s: the saved page differs from frametick-cli.exe --report at %d: window %r, reader %r"
+          % (name, at, a[max(0, at - 80):at + 80], b[max(0, at - 80):at + 80]))
+PY
+  }
+  page_check() {
+    local out; out=$(same_page "$@" | sed -E "s/^(PASS|FAIL) /\\1 $arch: /")
+    echo "$out"
+    passed=$((passed + $(grep -c '^PASS' <<<"$out")))
+    failed=$((failed + $(grep -c '^FAIL' <<<"$out")))
+  }
+  # The first block of frametick-cli.exe --photo's plain output: the photo's own.
+  first_block() { python3 -c 'import sys; t = open(sys.argv[1], "rb").read(); print(end=""); sys.stdout.buffer.write(t.split(b"\r\n\r\n")[0] + b"\r\n")' "$1"; }
+
+  drive start "$(winpath "$run/frametick.exe")"
+  drive tip
+  drive menu empty
+  # A camera reading.
+  "$native_cli" --no-history --virtual-camera="$scenario" --json >"$run/expected.json" 2>/dev/null
+  drive connect "$(winpath "$run/expected.json")"
+  drive menu reading
+  cli "$run/camera-plain.txt" --no-history
+  drive copy "$(winpath "$run/camera-plain.txt")"
+  drive save-report "$(winpath "$saved/camera.html")" "Canon EOS 7D 0580123456 $today.html"
+  cli "$run/camera-cli.out" --report "$(winpath "$saved/camera-cli.html")"
+  page_check "the camera's report" "$saved/camera.html" "$saved/camera-cli.html"
+  if grep -qF "$(winpath "$saved/camera.html")" "$run/links.txt" 2>/dev/null; then
+    pass "$arch: Yes opens the saved page in the default browser"
+  else
+    fail "$arch: the saved page was not opened: $(tail -n 2 "$run/links.txt" 2>/dev/null)"
+  fi
+  drive save-refused "$(winpath "$saved/held.html")"
+  # A reading without a count has nothing to copy or report.
+  drive close
+  FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/no-shutter-counter.json")
+  "$native_cli" --no-history --virtual-camera="$root/tests/scenarios/no-shutter-counter.json" --json \
+    >"$run/no-count.json" 2>/dev/null
+  drive start "$(winpath "$run/frametick.exe")"
+  drive connect "$(winpath "$run/no-count.json")"
+  drive menu empty
+  FRAMETICK_VIRTUAL_CAMERA=$(winpath "$scenario")
+
+  if [ -d "$fixtures" ]; then
+    # Photos with the history off, in the window and the reader alike: each page shows
+    # the one reading, whatever bodies of the model came before.
+    drive close
+    FRAMETICK_HISTORY=off
+    drive start "$(winpath "$run/frametick.exe")"
+    # A photo chosen in Open Photos, read as a drop is, then copied and reported.
+    local photo=exiv2-nikon-d70.jpg
+    cp "$fixtures/$photo" "$saved/$photo"
+    "$native_cli" --no-history --photo "$saved/$photo" --json >"$run/photo.json" 2>/dev/null
+    drive open-photos "$(winpath "$saved/$photo")"
+    drive dropped "$(winpath "$run/photo.json")" "$photo"
+    cli "$run/photo-plain.txt" --no-history --photo "$(winpath "$saved/$photo")"
+    first_block "$run/photo-plain.txt" >"$run/photo-block.txt"
+    drive copy "$(winpath "$run/photo-block.txt")"
+    drive save-report "$(winpath "$saved/photo.html")"
+    cli "$run/photo-cli.out" --no-history --photo "$(winpath "$saved/$photo")" --report "$(winpath "$saved/photo-cli.html")"
+    page_check "the photo's report" "$saved/photo.html" "$saved/photo-cli.html"
+
+    # Several photos in one Open Photos: the first with a count shows.
+    printf 'not a photo\n' >"$saved/notes.txt"
+    drive open-photos "$(winpath "$saved/notes.txt")" "$(winpath "$saved/$photo")"
+    drive dropped "$(winpath "$run/photo.json")" notes.txt "$photo"
+
+    # A hostile owner and serial: markup, bidirectional controls, a device's name and
+    # 4 KiB. The copied text and the page escape them as the reader does; the name
+    # proposed is safe.
+    local hostile=$saved/hostile.jpg long
+    long=$(head -c 4096 /dev/zero | tr '\0' 'A')
+    if exiftool -q -o "$hostile" "-OwnerName=<script>alert(1)</script> $(printf '\u202e')gpj.exe $long" \
+         "-SerialNumber=CON/..\\$(printf '\u202e')<b>1</b>$long" "$fixtures/$photo" >/dev/null 2>&1; then
+      "$native_cli" --no-history --photo "$hostile" --json >"$run/hostile.json" 2>/dev/null
+      drive open-photos "$(winpath "$hostile")"
+      cli "$run/hostile-plain.txt" --no-history --photo "$(winpath "$hostile")"
+      first_block "$run/hostile-plain.txt" >"$run/hostile-block.txt"
+      drive copy "$(winpath "$run/hostile-block.txt")"
+      drive save-report "$(winpath "$saved/hostile.html")"
+      cli "$run/hostile-cli.out" --no-history --photo "$(winpath "$hostile")" --report "$(winpath "$saved/hostile-cli.html")"
+      page_check "a hostile owner and serial's report" "$saved/hostile.html" "$saved/hostile-cli.html"
+      if grep -q '<script>\|<b>1</b>' "$saved/hostile.html"; then
+        fail "$arch: the hostile texts reached the page as markup"
+      else
+        pass "$arch: the hostile texts reach the page escaped"
+      fi
+    else
+      fail "$arch: exiftool could not write the hostile photo"
+    fi
+  fi
+
+  # The window with its menu open, for the README: the last architecture to run's.
+  if [ "$arch" = i686 ] || [ "$i686_runs" -eq 0 ]; then
+    drive connect "$(winpath "$run/expected.json")"
+    (cd "$run" && "$wine" frametick-driver.exe show-menu >"$run/menu-rect.out" 2>/dev/null)
+    local geometry; geometry=$(tr -d '\r' <"$run/menu-rect.out")
+    if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows-menu.png; then
+      pass "$arch: screenshot docs/screenshots/windows-menu.png ($geometry)"
+    else
+      fail "$arch: screenshot of the open menu"
+    fi
+    (cd "$run" && "$wine" frametick-driver.exe hide-menu >/dev/null 2>&1)
+  fi
+  drive close
+  unset FRAMETICK_HISTORY
+}
+
 # --- the window, for one architecture ------------------------------------------------
 # Sets up the architecture's own prefix ($1: x64 or i686) and runs every window
 # check against its frametick.exe.
@@ -151,6 +299,13 @@ window_checks() {
     if ! grep -q '^PASS\|^FAIL' <<<"$out"; then fail "$arch: $* printed nothing"; fi
   }
   drive() { wine_checks frametick-driver.exe "$@"; }
+
+  if [ "${FRAMETICK_MENU_ONLY:-0}" = 1 ]; then
+    step "the context menu ($arch)"
+    menu_checks
+    "$launcher" --down
+    return
+  fi
 
   step "frametick.exe ($arch)"
   local scenario=tests/scenarios/good.json
@@ -355,6 +510,12 @@ PY
       drive close
     done
   fi
+
+  # --- the context menu ----------------------------------------------------------------
+  # Open Photos, Copy Reading and Save Report, by the menu and by their shortcuts,
+  # against what frametick-cli.exe prints and writes for the same reading.
+  step "the context menu ($arch)"
+  menu_checks
 
   # The layout at 144 dpi.
   set_dpi 144

@@ -15,6 +15,7 @@
 #include "ui/win32/vcl/Style.h"
 #ifdef FRAMETICK_HAVE_HISTORY
 #include "app/cli/HistoryRecording.h"
+#include "app/windows/WindowSharing.h"
 #endif
 
 namespace {
@@ -38,6 +39,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             frametick::history::ProcessEnvironment environment;
             frametick::app::HistorySession history({}, environment, std::cerr, "frametick");
             Form1->recordReadings(frametick::app::windowRecorder(history, "usb"));
+            // The context menu's Copy Reading and Save Report, as frametick-cli.exe
+            // prints and writes them.
+            frametick::app::WindowSharing sharing(history, std::cerr);
+            Form1->setSharing(&sharing);
 #endif
             Form1->openFiles(frametick::app::photoArguments());
             application().run();

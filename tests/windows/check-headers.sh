@@ -10,7 +10,7 @@
 set -uo pipefail
 objdump=$1 magic=$2 what=$3 exe=$4 subsystem=${5:-}
 ordinals="1 2 4 5 6 8 9 12 14 15"
-windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll edsdk.dll "
+windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll comdlg32.dll edsdk.dll "
 name="$(basename "$exe") ($magic)"
 
 failed=0

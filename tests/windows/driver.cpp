@@ -19,6 +19,23 @@
 //   driver refused FIELDS         after a drop of files without a count: the fields
 //                                 are still FIELDS, the status gives the reason
 //   driver tooltip TEXT           the first line of the count field's tooltip
+//   driver menu STATE             the context menu, opened by a right-click on the form
+//                                 and on a field, Shift+F10 and the menu key; each item
+//                                 chosen in it and by its shortcut acts, or (disabled)
+//                                 does nothing, as STATE says: "empty" (no reading with
+//                                 a count), "reading", or "no-model" (a reading with a
+//                                 count but no model)
+//   driver tip                    the group box's tooltip
+//   driver copy PLAIN             Ctrl+Shift+C puts PLAIN (the reader's plain output) on
+//                                 the clipboard; Ctrl+C still copies a field's selection
+//   driver open-photos FILE...    Open Photos (Ctrl+O), the files typed into its dialog
+//   driver save-report PATH [NAME]  Save Report (Ctrl+S): the name proposed (NAME, or
+//                                 only a safe one), the page saved at PATH, the status,
+//                                 and the offer to open it answered Yes
+//   driver save-refused PATH      Save Report over PATH held open by another program:
+//                                 nothing written, the status says why
+//   driver show-menu, hide-menu   leave the menu open (printing the frame around it and
+//                                 the window), close it: for a screenshot
 //   driver rect                   print the window's frame as WIDTHxHEIGHT+LEFT+TOP
 //   driver close                  close the window; the program must end
 //
@@ -29,11 +46,15 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -45,6 +66,7 @@
 #include "camera/FieldTable.h"
 #include "ui/AboutMessage.h"
 #include "ui/AppTexts.h"
+#include "ui/ContextMenu.h"
 #include "ui/FormDescription.h"
 #include "ui/PhotoTexts.h"
 #include "ui/win32/ComponentIds.h"
@@ -339,7 +361,9 @@ int connect(const std::string& expectedFile) {
                            : row.field == Field::Edit5 ? "Edit5"
                            : row.field == Field::Edit6 ? "Edit6"
                                                        : "Edit7";
-        const std::string want = expected.value(std::string(row.jsonKey), std::string());
+        // The count is a number in the reader's JSON, the texts are strings.
+        const auto& member = expected.value(std::string(row.jsonKey), nlohmann::json());
+        const std::string want = member.is_string() ? member.get<std::string>() : member.is_number() ? member.dump() : "";
         const std::string got = narrow(windowText(component(main, name)));
         check(got == want, std::string(name) + " (" + std::string(row.jsonKey) + ")",
               "shows \"" + got + "\", the reader printed \"" + want + "\"");
@@ -645,6 +669,437 @@ int dpi(int expected) {
     return failures;
 }
 
+// --- the context menu ---------------------------------------------------------------
+
+namespace menu_text = ui::menu_text;
+
+DWORD processOf(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+void key(WORD virtualKey, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+// Presses the keys together, in order, and lets them go in reverse.
+void press(std::initializer_list<WORD> keys) {
+    for (WORD k : keys) key(k, false);
+    for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) key(*k, true);
+    std::this_thread::sleep_for(300ms);
+}
+
+void pressShortcut(const ui::Shortcut& shortcut) {
+    if (shortcut.shift) press({VK_CONTROL, VK_SHIFT, static_cast<WORD>(shortcut.key)});
+    else press({VK_CONTROL, static_cast<WORD>(shortcut.key)});
+}
+
+// The window's own popup menu, while it is open.
+HWND openMenu(DWORD process) { return findTopWindow(L"#32768", {}, process); }
+
+// A common dialog of the window's (class #32770) by its caption.
+HWND commonDialog(DWORD process, std::string_view caption) {
+    return findTopWindow(L"#32770", utf8ToWide(std::string(caption)), process);
+}
+
+// Cancels a common dialog; false when it stays open (and takes the keys meant for
+// the window).
+bool closeDialog(HWND dialog) {
+    const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
+    for (int attempt = 0; attempt < 3 && !gone(); ++attempt) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        waitFor(gone, 10s);
+    }
+    return gone();
+}
+
+std::string statusText(HWND main) { return narrow(windowText(component(main, "StatusBar1"))); }
+
+void emptyStatus(HWND main) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(component(main, "StatusBar1"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_NORMAL, 5000,
+                        &ignored);
+}
+
+// The window at the front with the focus on `control` (the first field when none).
+void focusWindow(HWND main, HWND control = nullptr) {
+    SetForegroundWindow(main);
+    std::this_thread::sleep_for(200ms);
+    HWND target = control ? control : component(main, "Edit1");
+    // Focus is the window's own thread's to set: a click on the field gives it.
+    moveMouse(centreOf(target));
+    mouseButton(MOUSEEVENTF_LEFTDOWN);
+    mouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+// What an item did once chosen: a dialog it opened (closed again) or the status it
+// set. Empty when it did nothing.
+// `limit`: how long to wait for it, long where it is expected.
+std::string effectOf(HWND main, ui::MenuCommand command, std::chrono::milliseconds limit) {
+    const DWORD process = processOf(main);
+    switch (command) {
+    case ui::MenuCommand::OpenPhotos:
+    case ui::MenuCommand::SaveReport: {
+        const auto title = command == ui::MenuCommand::OpenPhotos ? menu_text::kOpenTitle : menu_text::kSaveTitle;
+        HWND dialog = nullptr;
+        waitFor([&] { return (dialog = commonDialog(process, title)) != nullptr; }, limit);
+        if (!dialog) return {};
+        if (!closeDialog(dialog)) return "dialog " + std::string(title) + " that does not close";
+        return "dialog " + std::string(title);
+    }
+    case ui::MenuCommand::CopyReading: {
+        std::string status;
+        waitFor([&] { return !(status = statusText(main)).empty(); }, limit);
+        return status;
+    }
+    }
+    return {};
+}
+
+std::string expectedEffect(ui::MenuCommand command) {
+    switch (command) {
+    case ui::MenuCommand::OpenPhotos: return "dialog " + std::string(menu_text::kOpenTitle);
+    case ui::MenuCommand::SaveReport: return "dialog " + std::string(menu_text::kSaveTitle);
+    case ui::MenuCommand::CopyReading: return std::string(menu_text::kReadingCopied);
+    }
+    return {};
+}
+
+int menu(const std::string& stateName) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    const DWORD process = processOf(main);
+    const ui::MenuState state{stateName != "empty", stateName == "reading"};
+    check(stateName == "empty" || stateName == "reading" || stateName == "no-model", "menu state named", stateName);
+
+    // Every way to open it opens the window's menu; Escape closes it.
+    struct Opening {
+        std::string name;
+        std::function<void()> open;
+    };
+    RECT label{};
+    GetWindowRect(component(main, "Label8"), &label);
+    const POINT onLabel{label.left + 2, label.top + 2};
+    const std::vector<Opening> openings{
+        {"a right-click on the form", [&] { moveMouse(onLabel); mouseButton(MOUSEEVENTF_RIGHTDOWN); mouseButton(MOUSEEVENTF_RIGHTUP); }},
+        {"a right-click on a field",
+         [&] { moveMouse(centreOf(component(main, "Edit2"))); mouseButton(MOUSEEVENTF_RIGHTDOWN); mouseButton(MOUSEEVENTF_RIGHTUP); }},
+        {"a right-click on the status bar",
+         [&] { moveMouse(centreOf(component(main, "StatusBar1"))); mouseButton(MOUSEEVENTF_RIGHTDOWN); mouseButton(MOUSEEVENTF_RIGHTUP); }},
+        {"Shift+F10", [&] { press({VK_SHIFT, VK_F10}); }},
+        {"the menu key", [&] { press({VK_APPS}); }},
+    };
+    for (const auto& opening : openings) {
+        focusWindow(main);
+        opening.open();
+        HWND popup = nullptr;
+        waitFor([&] { return (popup = openMenu(process)) != nullptr; }, 20s);
+        check(popup != nullptr, opening.name + " opens the context menu");
+        if (!popup) continue;
+        press({VK_ESCAPE});
+        check(waitFor([&] { return openMenu(process) == nullptr; }, 20s), "Escape closes the menu opened by " + opening.name);
+    }
+
+    // Each item, chosen in the menu (from the keyboard: down to it, Enter) and by its
+    // shortcut: it acts when it can, and does nothing when it is disabled.
+    for (std::size_t i = 0; i < ui::kContextMenu.size(); ++i) {
+        const auto& item = ui::kContextMenu[i];
+        const bool enabled = ui::isEnabled(item, state);
+        const std::string caption(item.caption);
+        const std::string want = enabled ? expectedEffect(item.command) : std::string();
+        // What a disabled item would do shows as soon as an enabled one's does.
+        const auto limit = enabled ? std::chrono::milliseconds(20s) : std::chrono::milliseconds(4s);
+
+        // On the focused field, the field's Copy and Select All come first (arrows
+        // pass over the separator under them).
+        constexpr std::size_t kFieldItems = 2;
+        focusWindow(main);
+        emptyStatus(main);
+        press({VK_SHIFT, VK_F10});
+        const bool opened = waitFor([&] { return openMenu(process) != nullptr; }, 20s);
+        for (std::size_t down = 0; down <= i + kFieldItems; ++down) press({VK_DOWN});
+        press({VK_RETURN});
+        std::string got = opened ? effectOf(main, item.command, limit) : "no menu";
+        if (openMenu(process)) press({VK_ESCAPE});
+        check(got == want, caption + " chosen in the menu " + (enabled ? "acts" : "is disabled and does nothing"),
+              "\"" + got + "\"");
+
+        focusWindow(main, component(main, "Edit4"));
+        emptyStatus(main);
+        pressShortcut(item.shortcut);
+        got = effectOf(main, item.command, limit);
+        check(got == want, caption + " by " + item.shortcut.text() + (enabled ? " acts" : " does nothing"),
+              "\"" + got + "\"");
+    }
+    return failures;
+}
+
+int groupTip() {
+    HWND main = requireForm();
+    if (!main) return failures;
+    HWND group = component(main, ui::kGroup);
+    const auto text = tooltipOf(main, group);
+    check(text && narrow(*text) == menu_text::kGroupTooltip, "the group box's tooltip: photos dropped or opened",
+          text ? "\"" + narrow(*text) + "\"" : "no tooltip");
+    return failures;
+}
+
+std::optional<std::string> clipboardText() {
+    std::optional<std::string> text;
+    for (int i = 0; i < 20 && !OpenClipboard(nullptr); ++i) std::this_thread::sleep_for(50ms);
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = narrow(wide);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void emptyClipboard() {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(std::filesystem::path(utf8ToWide(path)), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int copy(const std::string& plainFile) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    const std::string want = fileText(plainFile);
+    check(!want.empty(), "the reader's plain output read", plainFile);
+
+    emptyClipboard();
+    focusWindow(main);
+    emptyStatus(main);
+    pressShortcut(ui::menuItem(ui::MenuCommand::CopyReading).shortcut);
+    std::string status;
+    waitFor([&] { return !(status = statusText(main)).empty(); });
+    check(status == menu_text::kReadingCopied, "the status after Copy Reading: " + std::string(menu_text::kReadingCopied),
+          "\"" + status + "\"");
+    const auto got = clipboardText();
+    check(got && *got == want, "the clipboard holds the reader's plain output",
+          got ? "clipboard \"" + *got + "\", the reader \"" + want + "\"" : "no text on the clipboard");
+
+    // Ctrl+C is still the field's: a selected field's text, nothing more.
+    HWND field = component(main, "Edit1");
+    focusWindow(main, field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    press({VK_CONTROL, 'C'});
+    const auto fieldCopy = clipboardText();
+    const std::string fieldText = narrow(windowText(field));
+    check(fieldCopy && *fieldCopy == fieldText, "Ctrl+C copies the selected field alone",
+          fieldCopy ? "\"" + *fieldCopy + "\"" : "nothing");
+    return failures;
+}
+
+// The dialog's file name box: a combo box in the Explorer-style dialog, else an edit.
+HWND fileNameBox(HWND dialog) {
+    constexpr int kFileNameCombo = 0x47c;  // cmb13
+    constexpr int kFileNameEdit = 0x480;   // edt1
+    if (HWND combo = GetDlgItem(dialog, kFileNameCombo)) {
+        if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return edit;
+        return combo;
+    }
+    return GetDlgItem(dialog, kFileNameEdit);
+}
+
+void typeInto(HWND box, const std::wstring& text) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, &ignored);
+}
+
+int openPhotos(const std::vector<std::string>& files) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    const DWORD process = processOf(main);
+    focusWindow(main);
+    emptyStatus(main);
+    pressShortcut(ui::menuItem(ui::MenuCommand::OpenPhotos).shortcut);
+    HWND dialog = nullptr;
+    waitFor([&] { return (dialog = commonDialog(process, menu_text::kOpenTitle)) != nullptr; });
+    check(dialog != nullptr, "Ctrl+O shows the Open Photos dialog");
+    if (!dialog) return failures;
+    HWND box = fileNameBox(dialog);
+    check(box != nullptr, "the dialog has a file name box");
+    if (!box) return failures;
+    // Several files: their folder first, then their names, quoted.
+    if (files.size() == 1) {
+        typeInto(box, utf8ToWide(files.front()));
+    } else {
+        const std::string first = files.front();
+        typeInto(box, utf8ToWide(first.substr(0, first.find_last_of('\\') + 1)));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        std::this_thread::sleep_for(1s);
+        std::wstring names;
+        for (const auto& file : files) names += L"\"" + utf8ToWide(baseName(file)) + L"\" ";
+        typeInto(box, names);
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    check(waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }), "the dialog takes the files and closes");
+    return failures;
+}
+
+std::optional<std::string> proposedName(HWND dialog) {
+    HWND box = fileNameBox(dialog);
+    if (!box) return std::nullopt;
+    return narrow(windowText(box));
+}
+
+// What makes a name unsafe to create on Windows; empty when it is safe.
+std::string unsafeName(const std::string& name) {
+    if (name.empty()) return "empty";
+    if (name.size() > 120) return std::to_string(name.size()) + " bytes";
+    if (name.find_first_of("/\\:*?\"<>|") != std::string::npos) return "a path separator or a refused character";
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return "a control character";
+    for (const char* bidi : {"\u202e", "\u202d", "\u202a", "\u202b", "\u2066", "\u2067", "\u2068", "\u200e", "\u200f"})
+        if (name.find(bidi) != std::string::npos) return "a bidirectional control";
+    if (name.front() == '.' || name.back() == '.' || name.back() == ' ') return "a leading or trailing dot or space";
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (auto& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (stem == device) return "a device name";
+    if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' && stem[3] <= '9')
+        return "a device name";
+    if (name.size() < 5 || name.substr(name.size() - 5) != ".html") return "no .html";
+    return {};
+}
+
+// Presses Ctrl+S and waits for the Save Report dialog.
+HWND startSave(HWND main) {
+    focusWindow(main);
+    emptyStatus(main);
+    pressShortcut(ui::menuItem(ui::MenuCommand::SaveReport).shortcut);
+    HWND dialog = nullptr;
+    waitFor([&] { return (dialog = commonDialog(processOf(main), menu_text::kSaveTitle)) != nullptr; });
+    check(dialog != nullptr, "Ctrl+S shows the Save Report dialog");
+    return dialog;
+}
+
+// Saves at `path`, confirming the overwrite question if there is one.
+void saveAt(HWND main, HWND dialog, const std::string& path) {
+    typeInto(fileNameBox(dialog), utf8ToWide(path));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    // "... already exists. Do you want to replace it?" comes over the dialog, if at all.
+    HWND question = nullptr;
+    waitFor([&] {
+        question = findTopWindow(L"#32770", {}, processOf(main));
+        return !IsWindowVisible(dialog) || (question && question != dialog);
+    }, 5s);
+    if (question && question != dialog) {
+        PostMessageW(question, WM_COMMAND, IDYES, 0);
+        waitFor([&] { return !IsWindowVisible(dialog); }, 5s);
+    }
+}
+
+int saveReport(const std::string& path, const std::string& expectedName) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    const DWORD process = processOf(main);
+    HWND dialog = startSave(main);
+    if (!dialog) return failures;
+    const auto proposed = proposedName(dialog);
+    const std::string unsafe = proposed ? unsafeName(*proposed) : std::string("no name");
+    check(unsafe.empty(), "the proposed name is safe to create", (proposed ? "\"" + *proposed + "\": " : "") + unsafe);
+    if (!expectedName.empty())
+        check(proposed && *proposed == expectedName, "the proposed name: " + expectedName,
+              proposed ? "\"" + *proposed + "\"" : "none");
+    DeleteFileW(utf8ToWide(path).c_str());
+    saveAt(main, dialog, path);
+
+    // The offer to open the page, answered Yes.
+    HWND question = nullptr;
+    waitFor([&] { return (question = findTopWindow(L"TMessageForm", {}, process)) != nullptr; });
+    check(question && windowText(GetDlgItem(question, vcl::kDialogTextId)) == utf8ToWide(std::string(menu_text::kOpenReportQuestion)),
+          "the window offers to open the report");
+    HWND yes = question ? FindWindowExW(question, nullptr, L"Button", L"Yes") : nullptr;
+    HWND no = question ? FindWindowExW(question, nullptr, L"Button", L"No") : nullptr;
+    check(yes && no, "the offer's buttons are Yes and No");
+    if (yes) PostMessageW(yes, BM_CLICK, 0, 0);
+    check(question && waitFor([&] { return !IsWindow(question); }), "Yes closes the offer");
+
+    const std::string name = baseName(path);
+    std::string status;
+    waitFor([&] { return !(status = statusText(main)).empty(); });
+    check(status == ansiToUtf8(utf8ToAnsiReplacing(menu_text::reportSaved(name))), "the status: Report saved: " + name,
+          "\"" + status + "\"");
+    const DWORD attributes = GetFileAttributesW(utf8ToWide(path).c_str());
+    check(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY), "the page is saved at " + path);
+    return failures;
+}
+
+int saveRefused(const std::string& path) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    // Another program holds the file open, sharing nothing.
+    HANDLE held = CreateFileW(utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(held != INVALID_HANDLE_VALUE, "the target held open", path);
+    DWORD size = held != INVALID_HANDLE_VALUE ? GetFileSize(held, nullptr) : 0;
+    HWND dialog = startSave(main);
+    if (dialog) saveAt(main, dialog, path);
+    std::string status;
+    waitFor([&] { return !(status = statusText(main)).empty(); });
+    const std::string prefix = std::string(menu_text::kReportNotSavedPrefix) + "the report " + path + " ";
+    check(status.rfind(prefix, 0) == 0 && status.size() > prefix.size(),
+          "the status says why the report is not saved: \"" + status + "\"");
+    check(findTopWindow(L"TMessageForm", {}, processOf(main)) == nullptr, "no offer to open a page not saved");
+    if (held != INVALID_HANDLE_VALUE) {
+        check(GetFileSize(held, nullptr) == size, "the file held open is left as it was");
+        CloseHandle(held);
+    }
+    // Nor a temporary left beside it.
+    WIN32_FIND_DATAW found{};
+    const std::string folder = path.substr(0, path.find_last_of('\\') + 1);
+    HANDLE search = FindFirstFileW(utf8ToWide(folder + ".frametick-report-*").c_str(), &found);
+    check(search == INVALID_HANDLE_VALUE, "no temporary left beside it");
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    return failures;
+}
+
+// Opens the menu by a right-click on the form and leaves it open; prints the frame
+// around the window and the menu as WIDTHxHEIGHT+LEFT+TOP, for a screenshot.
+int showMenu() {
+    HWND main = form();
+    if (!main) return 1;
+    const DWORD process = processOf(main);
+    SetForegroundWindow(main);
+    RECT label{};
+    GetWindowRect(component(main, "Edit4"), &label);
+    moveMouse(POINT{label.left - 30, label.bottom + 8});
+    mouseButton(MOUSEEVENTF_RIGHTDOWN);
+    mouseButton(MOUSEEVENTF_RIGHTUP);
+    HWND popup = nullptr;
+    if (!waitFor([&] { return (popup = openMenu(process)) != nullptr; }, 5s)) return 1;
+    std::this_thread::sleep_for(500ms);  // drawn
+    RECT frame{}, menuFrame{};
+    GetWindowRect(main, &frame);
+    GetWindowRect(popup, &menuFrame);
+    UnionRect(&frame, &frame, &menuFrame);
+    std::printf("%ldx%ld+%ld+%ld\n", frame.right - frame.left, frame.bottom - frame.top, frame.left, frame.top);
+    return 0;
+}
+
+int hideMenu() {
+    HWND main = form();
+    if (!main) return 1;
+    press({VK_ESCAPE});
+    return waitFor([&] { return openMenu(processOf(main)) == nullptr; }, 5s) ? 0 : 1;
+}
+
 int close() {
     HWND main = requireForm();
     if (!main) return failures;
@@ -696,6 +1151,14 @@ int main(int argc, char** argv) {
     if (command == "before-drop") return beforeDrop(arg);
     if (command == "dropped" && argc > 3) return dropped(arg, std::vector<std::string>(argv + 3, argv + argc));
     if (command == "refused") return refused(arg);
+    if (command == "menu") return menu(arg);
+    if (command == "tip") return groupTip();
+    if (command == "copy") return copy(arg);
+    if (command == "open-photos" && argc > 2) return openPhotos(std::vector<std::string>(argv + 2, argv + argc));
+    if (command == "save-report") return saveReport(arg, argc > 3 ? argv[3] : "");
+    if (command == "save-refused") return saveRefused(arg);
+    if (command == "show-menu") return showMenu();
+    if (command == "hide-menu") return hideMenu();
     if (command == "rect") {
         HWND main = form();
         if (!main) return 1;
@@ -704,7 +1167,8 @@ int main(int argc, char** argv) {
         std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
         return 0;
     }
-    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|tooltip|before-drop|dropped|refused|rect|close "
+    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|tooltip|before-drop|dropped|refused|"
+                         "menu|tip|copy|open-photos|save-report|save-refused|rect|close "
                          "[ARG...]\n");
     return 2;
 }

@@ -1,9 +1,14 @@
 #include "Main.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
+
+#include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +16,7 @@
 
 #include "ComponentIds.h"
 #include "ResourceIds.h"
+#include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
 #include "camera/PlatformBackend.h"
 #include "ui/AboutMessage.h"
@@ -31,6 +37,29 @@ constexpr char kOpenVerb[] = "Open";
 // Files named at start, read once the message loop runs and the window shows.
 constexpr UINT kOpenFilesMessage = WM_APP + 1;
 constexpr int kTooltipWidth = 400;  // designed pixels; a tooltip breaks its lines at '\n' only when it has a width
+
+// The context menu's command IDs: its items in the description's order, the keys
+// that open it, and a field's own two items above them.
+constexpr int kFirstMenuId = 0x7100;
+constexpr int kMenuKeyId = 0x7200;
+constexpr int kFieldCopyId = 0x7201;
+constexpr int kFieldSelectAllId = 0x7202;
+constexpr UINT_PTR kFieldMenuSubclass = 1;
+// Room for the names Open Photos returns, in UTF-16 units: the dialog's own limit.
+constexpr DWORD kChosenFilesBuffer = 1 << 16;
+constexpr int kClipboardTries = 10;  // another program may hold the clipboard for a moment
+
+std::optional<MenuCommand> menuCommandOf(int id) {
+    const int index = id - kFirstMenuId;
+    if (index < 0 || index >= static_cast<int>(kContextMenu.size())) return std::nullopt;
+    return kContextMenu[static_cast<std::size_t>(index)].command;
+}
+
+int menuIdOf(MenuCommand command) {
+    for (std::size_t i = 0; i < kContextMenu.size(); ++i)
+        if (kContextMenu[i].command == command) return kFirstMenuId + static_cast<int>(i);
+    return kFirstMenuId;
+}
 
 HMENU idMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -136,6 +165,105 @@ std::string openableName(const std::string& utf8Path) {
     return utf8Path;  // the reader cannot open it, and says so
 }
 
+// "Open Photos…\tCtrl+O": the caption, then the shortcut as menus write it.
+std::wstring menuText(const MenuItem& item) {
+    return fromUtf8(std::string(item.caption)) + L"\t" + fromUtf8(item.shortcut.text());
+}
+
+// A common dialog's filter: pairs of a name and its patterns, each ended by '\0',
+// the list by one more. The dialog matches names whatever their case.
+std::wstring photoFilter() {
+    std::wstring patterns;
+    for (const auto extension : menu_text::kPhotoExtensions) {
+        if (!patterns.empty()) patterns += L';';
+        patterns += L"*." + fromUtf8(std::string(extension));
+    }
+    std::wstring filter = fromUtf8(std::string(menu_text::kPhotoTypesName));
+    filter += L'\0' + patterns + L'\0';
+    filter += fromUtf8(std::string(menu_text::kAllFilesName)) + L'\0' + L"*.*" + L'\0';
+    return filter;
+}
+
+std::wstring reportFilter() {
+    std::wstring filter = fromUtf8(std::string(menu_text::kReportTypeName));
+    filter += L'\0' + (L"*." + fromUtf8(std::string(menu_text::kReportExtension))) + L'\0';
+    return filter;
+}
+
+// A folder of the user's (Documents, Pictures); empty when the system has none.
+std::wstring knownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) folder = path;
+    CoTaskMemFree(path);
+    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::wstring();
+}
+
+// What Open Photos returns: one full path, or a folder followed by the names chosen
+// in it, each ended by '\0', the list by one more.
+std::vector<std::string> chosenFiles(const std::vector<wchar_t>& buffer) {
+    std::vector<std::wstring> parts;
+    for (const wchar_t* at = buffer.data(); *at; at += parts.back().size() + 1) parts.emplace_back(at);
+    std::vector<std::string> paths;
+    if (parts.size() == 1) {
+        paths.push_back(toUtf8(parts.front()));
+        return paths;
+    }
+    std::wstring folder = parts.empty() ? std::wstring() : parts.front();
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(toUtf8(folder + parts[i]));
+    return paths;
+}
+
+// Clipboard text ends its lines with CR LF, as Windows' programs paste it.
+std::wstring clipboardText(const std::string& utf8) {
+    std::string text;
+    text.reserve(utf8.size() + utf8.size() / 16);
+    for (char c : utf8) {
+        if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
+        text += c;
+    }
+    return fromUtf8(text);
+}
+
+bool putOnClipboard(HWND owner, const std::wstring& text) {
+    bool opened = false;
+    for (int i = 0; i < kClipboardTries && !(opened = OpenClipboard(owner) != FALSE); ++i) Sleep(20);
+    if (!opened) return false;
+    bool placed = false;
+    if (EmptyClipboard()) {
+        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            if (void* target = GlobalLock(memory)) {
+                std::memcpy(target, text.c_str(), bytes);
+                GlobalUnlock(memory);
+                // The clipboard owns the memory once it takes it.
+                placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+            }
+            if (!placed) GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+    return placed;
+}
+
+bool isField(HWND window) {
+    for (const auto& c : kComponents)
+        if (c.kind == Kind::Edit && GetDlgCtrlID(window) == *componentId(c.name) && GetParent(window) &&
+            GetDlgCtrlID(GetParent(window)) == *componentId(c.parent))
+            return true;
+    return false;
+}
+
+// A field's right-click and menu key go to the window, which shows the field's own
+// items (Copy, Select All) above its menu.
+LRESULT CALLBACK fieldMenuProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form) {
+    if (message == WM_CONTEXTMENU) return SendMessageW(reinterpret_cast<HWND>(form), WM_CONTEXTMENU, wParam, lParam);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(field, fieldMenuProc, kFieldMenuSubclass);
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
 int screenDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -145,7 +273,19 @@ int screenDpi() {
 
 }  // namespace
 
-TForm1::TForm1() : readings_(*this, openableName) {
+// The openable name of each file the reading opens is noted: the last one opened is
+// the photo a drop's reading shows. Each finished reading's record is noted too,
+// after the history's recorder has set its times.
+TForm1::TForm1()
+    : readings_(*this, [this](const std::string& path) {
+          lastOpened_ = path;
+          lastOpenable_ = openableName(path);
+          return lastOpenable_;
+      }) {
+    readings_.setRecorder([this](history::Reading& reading) {
+        if (recorder_) recorder_(reading);
+        lastRecord_ = reading;
+    });
     registerClasses();
     dpi_ = screenDpi();
     formFont_ = createFont(kFormFont, dpi_);
@@ -176,6 +316,7 @@ TForm1::~TForm1() {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
+    if (accelerators_) DestroyAcceleratorTable(accelerators_);
     DeleteObject(formFont_);
     DeleteObject(linkFont_);
     DeleteObject(statusFont_);
@@ -200,6 +341,40 @@ void TForm1::createComponents() {
             break;
         }
     createCountTooltip();
+    createGroupTooltip();
+    createAccelerators();
+    for (const auto& c : kComponents)
+        if (c.kind == Kind::Edit)
+            SetWindowSubclass(component(c.name), fieldMenuProc, kFieldMenuSubclass, reinterpret_cast<DWORD_PTR>(handle_));
+}
+
+// The group box's tooltip says how photos are read without a camera; it shares the
+// count field's tooltip control, the one tooltip window the form owns.
+void TForm1::createGroupTooltip() {
+    HWND group = component(kGroup);
+    std::wstring text = fromUtf8(std::string(menu_text::kGroupTooltip));
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(group);
+    tool.uId = reinterpret_cast<UINT_PTR>(group);
+    tool.lpszText = text.data();
+    SendMessageW(countTooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The menu's shortcuts, and Shift+F10 and the menu key, which open the menu: taken
+// before the focused control sees them, so they work wherever the focus is. Ctrl+C
+// is not among them: the fields copy a selection with it.
+void TForm1::createAccelerators() {
+    std::vector<ACCEL> keys;
+    for (const auto& item : kContextMenu) {
+        const BYTE modifiers = FVIRTKEY | FCONTROL | (item.shortcut.shift ? FSHIFT : 0);
+        keys.push_back({modifiers, static_cast<WORD>(item.shortcut.key), static_cast<WORD>(menuIdOf(item.command))});
+    }
+    keys.push_back({FVIRTKEY | FSHIFT, VK_F10, kMenuKeyId});
+    keys.push_back({FVIRTKEY, VK_APPS, kMenuKeyId});
+    accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+    if (!accelerators_) throw std::runtime_error("The window's shortcuts could not be created");
 }
 
 // The count field's tooltip, in this one place: one tool, the field itself, whose
@@ -310,6 +485,18 @@ LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPAR
 LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
+        // A menu item or a shortcut: no control sent it.
+        if (lParam == 0) {
+            const auto id = static_cast<int>(LOWORD(wParam));
+            if (const auto command = menuCommandOf(id)) {
+                runMenuCommand(*command);
+                return 0;
+            }
+            if (id == kMenuKeyId) {
+                showContextMenu(GetFocus(), -1);
+                return 0;
+            }
+        }
         if (HIWORD(wParam) == BN_CLICKED) {
             const auto id = static_cast<int>(LOWORD(wParam));
             if (id == componentId("Button1")) Button1Click();
@@ -336,10 +523,27 @@ LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         dropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_CONTEXTMENU:
+        // The title bar keeps the system's menu.
+        if (reinterpret_cast<HWND>(wParam) == handle_ && lParam != -1 &&
+            DefWindowProcW(handle_, WM_NCHITTEST, 0, lParam) != HTCLIENT)
+            break;
+        showContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case WM_NOTIFY: {
+        // The status bar answers a right-click with a notification, not WM_CONTEXTMENU.
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->hwndFrom == component("StatusBar1") && header->code == NM_RCLICK) {
+            const DWORD at = GetMessagePos();
+            showContextMenu(header->hwndFrom, static_cast<LPARAM>(at));
+            return TRUE;
+        }
+        break;
+    }
     case kOpenFilesMessage: {
         const std::vector<std::string> paths = std::move(filesToOpen_);
         filesToOpen_.clear();
-        if (!paths.empty()) readings_.dropFiles(paths);
+        readFiles(paths);
         return 0;
     }
     case WM_SIZE:
@@ -450,7 +654,156 @@ LRESULT TForm1::onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lPa
 void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
-    readings_.connect(*backend);
+    // Connect after a photo empties the fields first.
+    if (shown_.kind == ShownReading::Kind::Photo) shown_ = ShownReading{};
+    connectView_ = RecordingView{};
+    lastRecord_.reset();
+    connecting_ = true;
+    try {
+        readings_.connect(*backend);
+    } catch (...) {
+        connecting_ = false;
+        throw;
+    }
+    connecting_ = false;
+    // A Connect that wrote no field (no camera) leaves the fields, and what they
+    // share, as they were.
+    bool wrote = false;
+    for (const auto& text : connectView_.fields) wrote = wrote || (text && !text->empty());
+    if (!wrote) return;
+    shown_ = ShownReading{};
+    shown_.kind = ShownReading::Kind::Camera;
+    shown_.camera = std::move(connectView_);
+    shown_.origin = backend->countOrigin();
+    shown_.record = std::move(lastRecord_);
+}
+
+// Dropped, chosen in Open Photos or named at start, alike. The fields change only
+// when a photo had a count, and then show that photo.
+void TForm1::readFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    lastRecord_.reset();
+    lastOpened_.clear();
+    lastOpenable_.clear();
+    readings_.dropFiles(paths);
+    if (!lastRecord_ || lastRecord_->source != history::Source::Photo) return;
+    shown_ = ShownReading{};
+    shown_.kind = ShownReading::Kind::Photo;
+    shown_.photoPath = lastOpened_;
+    shown_.photoOpenable = lastOpenable_;
+    shown_.record = std::move(lastRecord_);
+}
+
+void TForm1::runMenuCommand(MenuCommand command) {
+    switch (command) {
+    case MenuCommand::OpenPhotos: OpenPhotosClick(); break;
+    case MenuCommand::CopyReading: CopyReadingClick(); break;
+    case MenuCommand::SaveReport: SaveReportClick(); break;
+    }
+}
+
+// At the point clicked, or (from the keyboard: -1) under the focused control. A
+// field's menu has the field's own Copy and Select All first.
+void TForm1::showContextMenu(HWND target, LPARAM screenPoint) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    const bool onField = target && isField(target);
+    if (onField) {
+        DWORD start = 0, end = 0;
+        SendMessageW(target, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        AppendMenuW(menu, MF_STRING | (start != end ? 0 : MF_GRAYED), kFieldCopyId, L"Copy\tCtrl+C");
+        AppendMenuW(menu, MF_STRING | (GetWindowTextLengthW(target) > 0 ? 0 : MF_GRAYED), kFieldSelectAllId,
+                    L"Select All");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    const MenuState state = menuState();
+    for (const auto& item : kContextMenu)
+        AppendMenuW(menu, MF_STRING | (isEnabled(item, state) ? MF_ENABLED : MF_GRAYED), menuIdOf(item.command),
+                    menuText(item).c_str());
+
+    POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+    if (screenPoint == -1) {
+        RECT rect{};
+        GetWindowRect(target && IsChild(handle_, target) ? target : handle_, &rect);
+        at = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, handle_, nullptr));
+    DestroyMenu(menu);
+    if (chosen == kFieldCopyId) {
+        SendMessageW(target, WM_COPY, 0, 0);
+    } else if (chosen == kFieldSelectAllId) {
+        SendMessageW(target, EM_SETSEL, 0, -1);
+    } else if (const auto command = menuCommandOf(static_cast<int>(chosen))) {
+        runMenuCommand(*command);
+    }
+}
+
+void TForm1::OpenPhotosClick() {
+    const std::wstring filter = photoFilter();
+    const std::wstring title = fromUtf8(std::string(menu_text::kOpenTitle));
+    const std::wstring pictures = knownFolder(FOLDERID_Pictures);
+    std::vector<wchar_t> chosen(kChosenFilesBuffer, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = handle_;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = chosen.data();
+    dialog.nMaxFile = kChosenFilesBuffer;
+    dialog.lpstrInitialDir = pictures.empty() ? nullptr : pictures.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                   OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&dialog)) return;  // cancelled
+    chosen.back() = L'\0';
+    readFiles(chosenFiles(chosen));
+}
+
+// An item that cannot act does nothing, from the menu or by its shortcut.
+void TForm1::CopyReadingClick() {
+    if (!sharing_ || !isEnabled(menuItem(MenuCommand::CopyReading), menuState())) return;
+    if (!putOnClipboard(handle_, clipboardText(sharing_->plainText(shown_)))) {
+        setStatus(menu_text::kClipboardFailed);
+        return;
+    }
+    setStatus(menu_text::kReadingCopied);
+}
+
+void TForm1::SaveReportClick() {
+    if (!sharing_ || !isEnabled(menuItem(MenuCommand::SaveReport), menuState())) return;
+    const std::wstring proposed = fromUtf8(sharing_->proposedReportName(shown_));
+    const std::wstring filter = reportFilter();
+    const std::wstring title = fromUtf8(std::string(menu_text::kSaveTitle));
+    const std::wstring extension = fromUtf8(std::string(menu_text::kReportExtension));
+    const std::wstring documents = knownFolder(FOLDERID_Documents);
+    std::vector<wchar_t> chosen(MAX_PATH * 4, L'\0');
+    proposed.copy(chosen.data(), std::min(proposed.size(), chosen.size() - 1));
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = handle_;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = chosen.data();
+    dialog.nMaxFile = static_cast<DWORD>(chosen.size());
+    dialog.lpstrInitialDir = documents.empty() ? nullptr : documents.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY |
+                   OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&dialog)) return;  // cancelled
+    chosen.back() = L'\0';
+    const std::wstring path = chosen.data();
+    const std::string error = sharing_->saveReport(shown_, toUtf8(path));
+    if (!error.empty()) {
+        setStatus(utf8ToAnsiReplacing(menu_text::reportNotSaved(error)));
+        return;
+    }
+    const std::wstring name = dialog.nFileOffset < path.size() ? path.substr(dialog.nFileOffset) : path;
+    setStatus(utf8ToAnsiReplacing(menu_text::reportSaved(toUtf8(name))));
+    const auto answer = vcl::messageDialog(menu_text::kOpenReportQuestion, vcl::DialogType::Confirmation,
+                                           {vcl::DialogButton::Yes, vcl::DialogButton::No});
+    if (answer == vcl::DialogButton::Yes) ShellExecuteW(handle_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void TForm1::openFiles(std::vector<std::string> paths) {
@@ -476,7 +829,7 @@ void TForm1::dropFiles(HDROP drop) {
         throw;
     }
     DragFinish(drop);
-    readings_.dropFiles(paths);
+    readFiles(paths);
 }
 
 void TForm1::setCountOrigin(std::string_view text) {
@@ -501,6 +854,7 @@ void TForm1::Label10MouseEnter() { vcl::Screen::setCursor(vcl::crHandPoint); }
 void TForm1::Label10MouseLeave() { vcl::Screen::setCursor(vcl::crDefault); }
 
 void TForm1::setStatus(std::string_view text) {
+    if (connecting_) connectView_.setStatus(text);
     HWND bar = component("StatusBar1");
     const std::wstring wide = vcl::widen(text);
     SendMessageW(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
@@ -509,10 +863,14 @@ void TForm1::setStatus(std::string_view text) {
 }
 
 void TForm1::setField(Field field, std::string_view text) {
+    if (connecting_) connectView_.setField(field, text);
     for (const auto& c : kComponents)
         if (c.field == field) SetWindowTextW(component(c.name), withoutControls(vcl::widen(text)).c_str());
 }
 
-void TForm1::setConnectEnabled(bool enabled) { EnableWindow(component("Button1"), enabled ? TRUE : FALSE); }
+void TForm1::setConnectEnabled(bool enabled) {
+    if (connecting_) connectView_.setConnectEnabled(enabled);
+    EnableWindow(component("Button1"), enabled ? TRUE : FALSE);
+}
 
 }  // namespace frametick::ui::win32

@@ -1,16 +1,21 @@
 #pragma once
 // The main window on the Win32 API: class TForm1, its 21 components built from the
-// window's description, and its event handlers. It holds no logic of its own:
-// Connect runs the reading with this window as its view.
+// window's description, its context menu with the menu's shortcuts, and its event
+// handlers. It holds no logic of its own: Connect runs the reading with this window
+// as its view, and the menu's Copy Reading and Save Report go to the sharing the
+// program hands in.
 
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
 #include <utility>
 
+#include "Sharing.h"
+#include "ui/ContextMenu.h"
 #include "ui/FormDescription.h"
 #include "ui/WindowReadings.h"
 #include "ui/WindowView.h"
@@ -30,6 +35,9 @@ public:
     void Label10MouseUp();
     void Label10MouseEnter();
     void Label10MouseLeave();
+    void OpenPhotosClick();
+    void CopyReadingClick();
+    void SaveReportClick();
 
     void setStatus(std::string_view text) override;
     void setField(Field field, std::string_view text) override;
@@ -44,7 +52,17 @@ public:
     void openFiles(std::vector<std::string> paths);
 
     // Each finished reading with a count goes to `recorder` too, for the history.
-    void recordReadings(WindowReadings::Recorder recorder) { readings_.setRecorder(std::move(recorder)); }
+    void recordReadings(WindowReadings::Recorder recorder) { recorder_ = std::move(recorder); }
+
+    // What Copy Reading and Save Report make of a reading; without it (a build without
+    // the history) both stay disabled. Outlives the window.
+    void setSharing(ReadingSharing* sharing) { sharing_ = sharing; }
+    // The reading the fields show, and what the menu's items can do with it.
+    const ShownReading& shown() const { return shown_; }
+    MenuState menuState() const { return sharing_ ? shown_.menuState() : MenuState{}; }
+
+    // The context menu's shortcuts and the keys that open it, for the message loop.
+    HACCEL accelerators() const override { return accelerators_; }
 
 private:
     static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -55,6 +73,11 @@ private:
 
     void createComponents();
     void dropFiles(HDROP drop);
+    void readFiles(const std::vector<std::string>& paths);
+    void runMenuCommand(MenuCommand command);
+    void showContextMenu(HWND target, LPARAM screenPoint);
+    void createAccelerators();
+    void createGroupTooltip();
     HWND createComponent(const Component& component, HWND parent);
     int scale(int designed) const;
     HFONT fontFor(const Component& component) const;
@@ -72,6 +95,17 @@ private:
     std::string countWear_;
     WindowReadings readings_;
     std::vector<std::string> filesToOpen_;
+
+    // What the reading in progress shows, kept as the command line's view keeps it;
+    // the photo the reader last opened; the record the reading handed the history.
+    bool connecting_ = false;
+    RecordingView connectView_;
+    std::string lastOpened_, lastOpenable_;
+    std::optional<history::Reading> lastRecord_;
+    WindowReadings::Recorder recorder_;
+    ShownReading shown_;
+    ReadingSharing* sharing_ = nullptr;
+    HACCEL accelerators_ = nullptr;
 };
 
 }  // namespace frametick::ui::win32

@@ -46,6 +46,9 @@ void Application::run() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND top = GetAncestor(message.hwnd, GA_ROOT);
+        if (top == main && mainForm_->accelerators() &&
+            TranslateAcceleratorW(main, mainForm_->accelerators(), &message))
+            continue;
         if (top && IsDialogMessageW(top, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -24,6 +24,9 @@ class Form {
 public:
     virtual ~Form() = default;
     HWND handle() const { return handle_; }
+    // Keys the form takes whichever of its controls has the focus (a menu's
+    // shortcuts); the message loop translates them into the form's WM_COMMAND.
+    virtual HACCEL accelerators() const { return nullptr; }
 
 protected:
     HWND handle_ = nullptr;

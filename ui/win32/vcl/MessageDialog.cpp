@@ -27,7 +27,19 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kIconSize = 32;
 
-std::string_view buttonCaption(DialogButton button) { return button == DialogButton::OK ? "OK" : "Close"; }
+std::string_view buttonCaption(DialogButton button) {
+    switch (button) {
+    case DialogButton::OK: return "OK";
+    case DialogButton::Close: return "Close";
+    case DialogButton::Yes: return "Yes";
+    case DialogButton::No: return "No";
+    }
+    return "OK";
+}
+
+bool offers(const std::vector<DialogButton>& buttons, DialogButton button) {
+    return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+}
 
 struct DialogState {
     std::vector<DialogButton> buttons;
@@ -110,9 +122,9 @@ DialogButton messageDialog(std::string_view text, DialogType type, std::initiali
     DialogState state;
     state.buttons.assign(buttons.begin(), buttons.end());
     if (state.buttons.empty()) state.buttons.push_back(DialogButton::OK);
-    state.cancel = std::find(state.buttons.begin(), state.buttons.end(), DialogButton::Close) != state.buttons.end()
-                       ? DialogButton::Close
-                       : state.buttons.back();
+    state.cancel = offers(state.buttons, DialogButton::Close) ? DialogButton::Close
+                   : offers(state.buttons, DialogButton::No)  ? DialogButton::No
+                                                               : state.buttons.back();
 
     const int screenDpi = dpi();
     const auto scale = [screenDpi](int designed) { return MulDiv(designed, screenDpi, 96); };
@@ -132,7 +144,7 @@ DialogButton messageDialog(std::string_view text, DialogType type, std::initiali
     SelectObject(dc, oldFont);
     ReleaseDC(nullptr, dc);
 
-    const bool withIcon = type == DialogType::Error;
+    const bool withIcon = type != DialogType::Custom;
     const int iconSpace = withIcon ? scale(kIconSize) + scale(kGap) : 0;
     const int buttonCount = static_cast<int>(state.buttons.size());
     const int buttonsWidth = buttonCount * scale(kButtonWidth) + (buttonCount - 1) * scale(kGap / 2);
@@ -170,7 +182,8 @@ DialogButton messageDialog(std::string_view text, DialogType type, std::initiali
         HWND icon = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin,
                                     scale(kIconSize), scale(kIconSize), dialog,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDialogIconId)), instance, nullptr);
-        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
+        const auto* iconName = type == DialogType::Error ? IDI_ERROR : IDI_QUESTION;
+        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, iconName)), 0);
     }
     HWND label = CreateWindowExW(0, L"STATIC", message.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                                  margin + iconSpace, margin, textRect.right, textRect.bottom, dialog,

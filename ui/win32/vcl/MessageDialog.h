@@ -8,11 +8,12 @@
 namespace frametick::vcl {
 
 // Custom: no icon, captioned with the application title. Error: the error icon,
-// captioned "Error".
-enum class DialogType { Custom, Error };
-enum class DialogButton { OK, Close };
+// captioned "Error". Confirmation: the question icon, captioned with the title.
+enum class DialogType { Custom, Error, Confirmation };
+enum class DialogButton { OK, Close, Yes, No };
 
-// The button the user chose; Close when the dialog was closed otherwise.
+// The button the user chose. Escape or the title bar's Close choose Close, else No,
+// else the last button.
 DialogButton messageDialog(std::string_view text, DialogType type, std::initializer_list<DialogButton> buttons);
 
 // The simple message dialog: the text and an OK button, captioned with the application title.
