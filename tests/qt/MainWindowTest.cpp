@@ -217,9 +217,13 @@ private slots:
             const auto& value = expected.at(std::string(row.jsonKey));
             // The JSON's count is the body's unsigned number (or null); the window shows
             // it as it always has, past bit 31 negative.
-            const QString shown = value.is_null()     ? QString()
-                                  : value.is_number() ? QString::number(static_cast<std::int32_t>(value.get<std::uint32_t>()))
-                                                      : QString::fromStdString(value.get<std::string>());
+            QString shown = value.is_null()     ? QString()
+                            : value.is_number() ? QString::number(static_cast<std::int32_t>(value.get<std::uint32_t>()))
+                                                : QString::fromStdString(value.get<std::string>());
+            // The camera's texts are shown, never obeyed: a control character (the C1
+            // ones that cp1252 leaves undefined among them) shows as U+FFFD.
+            for (QChar& c : shown)
+                if (c.category() == QChar::Other_Control) c = QChar(0xFFFD);
             QCOMPARE(edit(w.form, row.field)->text(), shown);
         }
         QCOMPARE(w.form.statusPanel()->text(), QString::fromStdString(expected.at("status").get<std::string>()));
