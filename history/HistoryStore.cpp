@@ -10,6 +10,7 @@
 
 #include "BodyKey.h"
 #include "PrivateFile.h"
+#include "BodyMigration.h"
 #include "Salvage.h"
 #include "Schema.h"
 #include "Utf8Path.h"
@@ -164,6 +165,20 @@ void checkpoint(const std::filesystem::path& path) {
     }
 }
 
+// Readings carried over from a file of an older layout come without their body key
+// (and with the serials and makes an older layout left unmended): they are keyed as a migration
+// keys them, so that they join their bodies' other readings.
+void keyCarriedReadings(sql::Database& db) {
+    {
+        auto unkeyed = db.prepare("SELECT 1 FROM reading WHERE body = '' LIMIT 1");
+        if (!unkeyed.step()) return;
+    }
+    sql::Transaction transaction(db);
+    db.execute("DROP INDEX IF EXISTS reading_body");
+    mendBodies(db);
+    transaction.commit();
+}
+
 // Moves a damaged history aside and begins a new one at `path` holding every reading
 // the damaged one still shows. The new file's connection, or nullopt (with why in
 // `messages`).
@@ -189,6 +204,7 @@ std::optional<sql::Database> beginAnew(const std::filesystem::path& path, std::v
     std::optional<std::size_t> carried;
     try {
         carried = salvageReadings(*aside, *attempt.db);
+        keyCarriedReadings(*attempt.db);
     } catch (const sql::Error& e) {
         messages.push_back(movedAside(path, *aside, std::nullopt));
         messages.push_back(historyName(path) + ": the readings of the damaged file could not be carried over: " +
@@ -207,6 +223,7 @@ std::optional<sql::Database> salvagedInMemory(const std::filesystem::path& path,
         migrate(memory);
         const auto carried = salvageReadings(path, memory);
         if (!carried) return std::nullopt;
+        keyCarriedReadings(memory);
         messages.push_back(historyName(path) + " is damaged: the " + std::to_string(*carried) +
                            (*carried == 1 ? " reading" : " readings") + " that could still be read from it are shown.");
         return memory;

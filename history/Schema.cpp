@@ -90,8 +90,9 @@ const Objects& expectedObjects(int version) {
 // wrong verdict; a test holds it to the steps.
 const Objects kCurrentObjects{
     {"reading", "table:id,make,model,serial,shutter_count,mechanical_count,source,recorded_at,read_at,"
-                "origin,count_source,firmware_version,owner_name,artist_name,copyright"},
+                "origin,count_source,firmware_version,owner_name,artist_name,copyright,body"},
     {"reading_serial", "index:serial"},
+    {"reading_body", "index:body,shutter_count"},
     {"sqlite_autoindex_reading_1", "index:make,model,serial,shutter_count"},
 };
 

@@ -324,6 +324,45 @@ INSTANTIATE_TEST_SUITE_P(Files, HistoryDeepDamage, ::testing::ValuesIn(kDeepDama
                              return name;
                          });
 
+// An older layout's readings carried out of a damaged file are keyed to their bodies as
+// a migration keys them: a Canon photo's serial as libexiv2 once printed it joins the
+// body read over the cable.
+TEST(HistoryDeepDamage, ReadingsOfAnOlderLayoutJoinTheirBodies) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    {
+        RawFile raw(path);
+        raw.exec("CREATE TABLE reading (id INTEGER PRIMARY KEY, make TEXT NOT NULL, model TEXT NOT NULL,"
+                 " serial TEXT NOT NULL, shutter_count INTEGER NOT NULL CHECK (shutter_count >= 0),"
+                 " mechanical_count INTEGER CHECK (mechanical_count >= 0),"
+                 " source TEXT NOT NULL CHECK (source IN ('camera', 'photo')), recorded_at TEXT, read_at TEXT NOT NULL,"
+                 " UNIQUE (make, model, serial, shutter_count));"
+                 "ALTER TABLE reading ADD COLUMN origin TEXT NOT NULL DEFAULT '';"
+                 "ALTER TABLE reading ADD COLUMN count_source TEXT NOT NULL DEFAULT '';"
+                 "ALTER TABLE reading ADD COLUMN firmware_version TEXT NOT NULL DEFAULT '';"
+                 "ALTER TABLE reading ADD COLUMN owner_name TEXT NOT NULL DEFAULT '';"
+                 "ALTER TABLE reading ADD COLUMN artist_name TEXT NOT NULL DEFAULT '';"
+                 "ALTER TABLE reading ADD COLUMN copyright TEXT NOT NULL DEFAULT '';"
+                 "CREATE INDEX reading_serial ON reading (serial);"
+                 "INSERT INTO reading (make, model, serial, shutter_count, source, recorded_at, read_at)"
+                 " VALUES ('Canon', 'Canon EOS 5D Mark II', '0c8561451', 41000, 'photo', '2025-06-01T09:00:00Z',"
+                 " '2025-06-02T09:00:00Z');"
+                 // A version its tables do not match: damage, seen at open.
+                 "PRAGMA application_id = 1179929416; PRAGMA user_version = 1;");
+    }
+    auto opened = HistoryStore::open(path);
+    ASSERT_TRUE(opened.store);
+    ASSERT_EQ(movedAside(folder.path()).size(), 1u);
+    auto cable = reading("0210104331", 42000, "2026-06-01T09:00:00Z", "Canon EOS 5D Mark II");
+    cable.make = "Canon";
+    EXPECT_EQ(opened.store->record(cable), "");
+    const auto rows = opened.store->readingsOf("0210104331");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].shutterCount, 41000u);
+    EXPECT_EQ(rows[0].serial, "0210104331");
+    EXPECT_EQ(rows[1].shutterCount, 42000u);
+}
+
 TEST(HistoryDeepDamage, ATableOrIndexOfTheUsersOwnIsNoDamage) {
     TempFolder folder;
     const auto path = folder / "history.sqlite";

@@ -20,6 +20,7 @@
 #include "../Readings.h"
 #include "../TempFolder.h"
 #include "history/HistoryStore.h"
+#include "history/Schema.h"
 
 namespace frametick::history {
 namespace {
@@ -122,7 +123,7 @@ struct ReadOnlyCase {
     const char* name;
     void (*make)(const std::filesystem::path&);
     std::size_t readings;
-    const char* version;  // the file's layout, as found and as left
+    const char* version;  // the file's layout, as found and as left; nullptr: this build's
 };
 
 const ReadOnlyCase kReadOnly[] = {
@@ -130,7 +131,7 @@ const ReadOnlyCase kReadOnly[] = {
          auto store = HistoryStore::open(p).store;
          store->record(reading("6023532", 46490));
          store->record(reading("6023532", 47000));
-     }, 2, "2"},
+     }, 2, nullptr},
     {"older-layout", [](const std::filesystem::path& p) {
          RawFile(p).exec(
              "PRAGMA journal_mode = WAL;"
@@ -186,7 +187,8 @@ TEST_P(HistoryReadOnlyFolder, ReadsWithoutWritingAnything) {
     EXPECT_EQ(names, existed ? std::vector<std::string>{"history.sqlite"} : std::vector<std::string>{});
     if (existed) {
         EXPECT_EQ(RawFile(path).text("SELECT group_concat(shutter_count) FROM reading"), before);
-        EXPECT_EQ(RawFile(path).text("PRAGMA user_version"), GetParam().version);
+        const char* version = GetParam().version;
+        EXPECT_EQ(RawFile(path).text("PRAGMA user_version"), version ? std::string(version) : std::to_string(kSchemaVersion));
     }
 }
 
