@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "OlderLayouts.h"
 #include "RawFile.h"
 #include "Readings.h"
 #include "TempFolder.h"
@@ -16,6 +17,8 @@
 namespace frametick::history {
 namespace {
 
+using test::kLayoutOneTables;
+using test::kLayoutTwoAdditions;
 using test::RawFile;
 using test::reading;
 using test::TempFolder;
@@ -110,18 +113,7 @@ TEST(OneBody, ACameraReadingAndItsPhotosAreOneBodyAndOneCountIsOneReading) {
 // The layout older builds wrote (version 2), as they wrote it.
 void writeLayoutTwo(const std::filesystem::path& path) {
     RawFile raw(path);
-    raw.exec("CREATE TABLE reading (id INTEGER PRIMARY KEY, make TEXT NOT NULL, model TEXT NOT NULL,"
-             " serial TEXT NOT NULL, shutter_count INTEGER NOT NULL CHECK (shutter_count >= 0),"
-             " mechanical_count INTEGER CHECK (mechanical_count >= 0),"
-             " source TEXT NOT NULL CHECK (source IN ('camera', 'photo')), recorded_at TEXT, read_at TEXT NOT NULL,"
-             " UNIQUE (make, model, serial, shutter_count));"
-             "ALTER TABLE reading ADD COLUMN origin TEXT NOT NULL DEFAULT '';"
-             "ALTER TABLE reading ADD COLUMN count_source TEXT NOT NULL DEFAULT '';"
-             "ALTER TABLE reading ADD COLUMN firmware_version TEXT NOT NULL DEFAULT '';"
-             "ALTER TABLE reading ADD COLUMN owner_name TEXT NOT NULL DEFAULT '';"
-             "ALTER TABLE reading ADD COLUMN artist_name TEXT NOT NULL DEFAULT '';"
-             "ALTER TABLE reading ADD COLUMN copyright TEXT NOT NULL DEFAULT '';"
-             "CREATE INDEX reading_serial ON reading (serial);"
+    raw.exec(std::string(kLayoutOneTables) + kLayoutTwoAdditions +
              "PRAGMA application_id = 1179929416; PRAGMA user_version = 2;");
 }
 

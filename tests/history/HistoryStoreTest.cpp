@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "OlderLayouts.h"
 #include "RawFile.h"
 #include "Readings.h"
 #include "TempFolder.h"
@@ -18,6 +19,8 @@ namespace frametick::history {
 namespace {
 
 using test::movedAside;
+using test::kLayoutOneTables;
+using test::kLayoutTwoAdditions;
 using test::RawFile;
 using test::reading;
 using test::writeBytes;
@@ -41,11 +44,7 @@ TEST(HistorySchema, AVersionOneFileIsMigratedAndKeepsItsReadings) {
     const auto path = folder / "history.sqlite";
     {
         RawFile raw(path);
-        raw.exec("CREATE TABLE reading (id INTEGER PRIMARY KEY, make TEXT NOT NULL, model TEXT NOT NULL,"
-                 " serial TEXT NOT NULL, shutter_count INTEGER NOT NULL CHECK (shutter_count >= 0),"
-                 " mechanical_count INTEGER CHECK (mechanical_count >= 0),"
-                 " source TEXT NOT NULL CHECK (source IN ('camera', 'photo')), recorded_at TEXT, read_at TEXT NOT NULL,"
-                 " UNIQUE (make, model, serial, shutter_count));"
+        raw.exec(std::string(kLayoutOneTables) +
                  "INSERT INTO reading (make, model, serial, shutter_count, source, recorded_at, read_at)"
                  " VALUES ('Canon', 'Canon EOS 7D', '0580123456', 48213, 'camera', '2025-06-01T09:00:00Z', '2025-06-01T09:00:00Z');"
                  "PRAGMA application_id = 1179929416; PRAGMA user_version = 1;");
@@ -332,18 +331,7 @@ TEST(HistoryDeepDamage, ReadingsOfAnOlderLayoutJoinTheirBodies) {
     const auto path = folder / "history.sqlite";
     {
         RawFile raw(path);
-        raw.exec("CREATE TABLE reading (id INTEGER PRIMARY KEY, make TEXT NOT NULL, model TEXT NOT NULL,"
-                 " serial TEXT NOT NULL, shutter_count INTEGER NOT NULL CHECK (shutter_count >= 0),"
-                 " mechanical_count INTEGER CHECK (mechanical_count >= 0),"
-                 " source TEXT NOT NULL CHECK (source IN ('camera', 'photo')), recorded_at TEXT, read_at TEXT NOT NULL,"
-                 " UNIQUE (make, model, serial, shutter_count));"
-                 "ALTER TABLE reading ADD COLUMN origin TEXT NOT NULL DEFAULT '';"
-                 "ALTER TABLE reading ADD COLUMN count_source TEXT NOT NULL DEFAULT '';"
-                 "ALTER TABLE reading ADD COLUMN firmware_version TEXT NOT NULL DEFAULT '';"
-                 "ALTER TABLE reading ADD COLUMN owner_name TEXT NOT NULL DEFAULT '';"
-                 "ALTER TABLE reading ADD COLUMN artist_name TEXT NOT NULL DEFAULT '';"
-                 "ALTER TABLE reading ADD COLUMN copyright TEXT NOT NULL DEFAULT '';"
-                 "CREATE INDEX reading_serial ON reading (serial);"
+        raw.exec(std::string(kLayoutOneTables) + kLayoutTwoAdditions +
                  "INSERT INTO reading (make, model, serial, shutter_count, source, recorded_at, read_at)"
                  " VALUES ('Canon', 'Canon EOS 5D Mark II', '0c8561451', 41000, 'photo', '2025-06-01T09:00:00Z',"
                  " '2025-06-02T09:00:00Z');"

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <functional>
 
+#include "../OlderLayouts.h"
 #include "../RawFile.h"
 #include "../Readings.h"
 #include "../TempFolder.h"
@@ -25,6 +26,8 @@
 namespace frametick::history {
 namespace {
 
+using test::kLayoutOneTables;
+using test::kLayoutTwoAdditions;
 using test::RawFile;
 using test::reading;
 using test::TempFolder;
@@ -134,12 +137,7 @@ const ReadOnlyCase kReadOnly[] = {
      }, 2, nullptr},
     {"older-layout", [](const std::filesystem::path& p) {
          RawFile(p).exec(
-             "PRAGMA journal_mode = WAL;"
-             "CREATE TABLE reading (id INTEGER PRIMARY KEY, make TEXT NOT NULL, model TEXT NOT NULL,"
-             " serial TEXT NOT NULL, shutter_count INTEGER NOT NULL CHECK (shutter_count >= 0),"
-             " mechanical_count INTEGER CHECK (mechanical_count >= 0),"
-             " source TEXT NOT NULL CHECK (source IN ('camera', 'photo')), recorded_at TEXT, read_at TEXT NOT NULL,"
-             " UNIQUE (make, model, serial, shutter_count));"
+             std::string("PRAGMA journal_mode = WAL;") + kLayoutOneTables +
              "INSERT INTO reading (make, model, serial, shutter_count, source, recorded_at, read_at)"
              " VALUES ('Canon', 'Canon EOS 7D', '0580123456', 48213, 'camera', '2025-06-01T09:00:00Z', '2025-06-01T09:00:00Z');"
              "PRAGMA application_id = 1179929416; PRAGMA user_version = 1;");
