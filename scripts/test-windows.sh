@@ -176,15 +176,18 @@ PY
   else
     fail "$arch: the saved page was not opened: $(tail -n 2 "$run/links.txt" 2>/dev/null)"
   fi
-  drive save-refused "$(winpath "$saved/held.html")"
-  # A reading without a count has nothing to copy or report.
+  drive save-refused "$(winpath "$saved/held.html")" "$(winpath "$run/frametick-cli.exe")"
+  # A reading without a count is copied as the reader prints it (its notes say why there
+  # is no count); it has no report.
   drive close
   FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/no-shutter-counter.json")
   "$native_cli" --no-history --virtual-camera="$root/tests/scenarios/no-shutter-counter.json" --json \
     >"$run/no-count.json" 2>/dev/null
   drive start "$(winpath "$run/frametick.exe")"
   drive connect "$(winpath "$run/no-count.json")"
-  drive menu empty
+  drive menu no-count
+  cli "$run/no-count-plain.txt" --no-history
+  drive copy "$(winpath "$run/no-count-plain.txt")"
   FRAMETICK_VIRTUAL_CAMERA=$(winpath "$scenario")
 
   if [ -d "$fixtures" ]; then

@@ -21,13 +21,17 @@ struct Shortcut {
     std::string text() const { return std::string("Ctrl+") + (shift ? "Shift+" : "") + key; }
 };
 
-// What the window has when the menu opens or a shortcut is pressed.
+// What the window shows when the menu opens or a shortcut is pressed: facts only.
+// Which item each enables is decided in kContextMenu, once for both windows.
 struct MenuState {
-    bool hasReading = false;  // the fields show a finished reading with a count
-    bool hasModel = false;    // and that reading names the body's model
+    bool hasReading = false;  // the fields show a finished reading, with a count or not
+    bool hasCount = false;    // that reading has a shutter count
+    bool hasModel = false;    // and names the body's model
 };
 
-enum class EnabledWhen { Always, HasReading, HasReadingWithModel };
+// A reading on screen can be copied even without a count: its notes say why there is
+// none. A report is a body's counts over time, so it needs a count and a model.
+enum class EnabledWhen { Always, HasReading, HasCountWithModel };
 
 struct MenuItem {
     MenuCommand command;
@@ -41,14 +45,14 @@ struct MenuItem {
 inline constexpr std::array<MenuItem, 3> kContextMenu{{
     {MenuCommand::OpenPhotos, "Open Photos\u2026", {'O'}, EnabledWhen::Always},
     {MenuCommand::CopyReading, "Copy Reading", {'C', true}, EnabledWhen::HasReading},
-    {MenuCommand::SaveReport, "Save Report\u2026", {'S'}, EnabledWhen::HasReadingWithModel},
+    {MenuCommand::SaveReport, "Save Report\u2026", {'S'}, EnabledWhen::HasCountWithModel},
 }};
 
 constexpr bool isEnabled(const MenuItem& item, const MenuState& state) {
     switch (item.enabledWhen) {
         case EnabledWhen::Always: return true;
         case EnabledWhen::HasReading: return state.hasReading;
-        case EnabledWhen::HasReadingWithModel: return state.hasReading && state.hasModel;
+        case EnabledWhen::HasCountWithModel: return state.hasReading && state.hasCount && state.hasModel;
     }
     return false;
 }

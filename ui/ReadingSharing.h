@@ -31,8 +31,9 @@ struct ShownReading {
     // The reading as the history records it; nullopt without a count.
     std::optional<history::Reading> record;
 
+    // What the menu's items need to know of it (see kContextMenu for the rule).
     MenuState menuState() const {
-        return {kind != Kind::None, record && !record->model.empty()};
+        return {kind != Kind::None, kind != Kind::None && record, kind != Kind::None && record && !record->model.empty()};
     }
 };
 

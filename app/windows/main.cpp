@@ -15,7 +15,7 @@
 #include "ui/win32/vcl/Style.h"
 #ifdef FRAMETICK_HAVE_HISTORY
 #include "app/cli/HistoryRecording.h"
-#include "app/windows/WindowSharing.h"
+#include "app/cli/WindowSharing.h"
 #endif
 
 namespace {

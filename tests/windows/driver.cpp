@@ -22,9 +22,10 @@
 //   driver menu STATE             the context menu, opened by a right-click on the form
 //                                 and on a field, Shift+F10 and the menu key; each item
 //                                 chosen in it and by its shortcut acts, or (disabled)
-//                                 does nothing, as STATE says: "empty" (no reading with
-//                                 a count), "reading", or "no-model" (a reading with a
-//                                 count but no model)
+//                                 does nothing, as STATE says: "empty" (no reading
+//                                 shown), "no-count" (a reading without a count),
+//                                 "reading", or "no-model" (a reading with a count but
+//                                 no model)
 //   driver tip                    the group box's tooltip
 //   driver copy PLAIN             Ctrl+Shift+C puts PLAIN (the reader's plain output) on
 //                                 the clipboard; Ctrl+C still copies a field's selection
@@ -32,8 +33,9 @@
 //   driver save-report PATH [NAME]  Save Report (Ctrl+S): the name proposed (NAME, or
 //                                 only a safe one), the page saved at PATH, the status,
 //                                 and the offer to open it answered Yes
-//   driver save-refused PATH      Save Report over PATH held open by another program:
-//                                 nothing written, the status says why
+//   driver save-refused PATH CLI  Save Report over PATH held open by another program:
+//                                 nothing written, the status says why in the words
+//                                 CLI (frametick-cli.exe) --report PATH prints for it
 //   driver show-menu, hide-menu   leave the menu open (printing the frame around it and
 //                                 the window), close it: for a screenshot
 //   driver rect                   print the window's frame as WIDTHxHEIGHT+LEFT+TOP
@@ -59,6 +61,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -774,8 +777,19 @@ int menu(const std::string& stateName) {
     HWND main = requireForm();
     if (!main) return failures;
     const DWORD process = processOf(main);
-    const ui::MenuState state{stateName != "empty", stateName == "reading"};
-    check(stateName == "empty" || stateName == "reading" || stateName == "no-model", "menu state named", stateName);
+    const struct {
+        std::string_view name;
+        ui::MenuState state;
+    } kStates[]{
+        {"empty", {false, false, false}},
+        {"no-count", {true, false, false}},
+        {"reading", {true, true, true}},
+        {"no-model", {true, true, false}},
+    };
+    const auto named = std::find_if(std::begin(kStates), std::end(kStates), [&](const auto& s) { return s.name == stateName; });
+    check(named != std::end(kStates), "menu state named", stateName);
+    if (named == std::end(kStates)) return failures;
+    const ui::MenuState state = named->state;
 
     // Every way to open it opens the window's menu; Escape closes it.
     struct Opening {
@@ -1041,7 +1055,36 @@ int saveReport(const std::string& path, const std::string& expectedName) {
     return failures;
 }
 
-int saveRefused(const std::string& path) {
+// What `commandLine` prints on its standard error, the program run to its end.
+std::string errorOutput(std::wstring commandLine) {
+    wchar_t folder[MAX_PATH] = L".";
+    GetTempPathW(MAX_PATH, folder);
+    wchar_t name[MAX_PATH] = L"";
+    GetTempFileNameW(folder, L"ftk", 0, name);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE out = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return {};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = out;
+    startup.hStdOutput = out;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                       &info)) {
+        WaitForSingleObject(info.hProcess, 120000);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    CloseHandle(out);
+    std::ifstream in(std::filesystem::path(name), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileW(name);
+    return text;
+}
+
+int saveRefused(const std::string& path, const std::string& cli) {
     HWND main = requireForm();
     if (!main) return failures;
     // Another program holds the file open, sharing nothing.
@@ -1056,6 +1099,18 @@ int saveRefused(const std::string& path) {
     const std::string prefix = std::string(menu_text::kReportNotSavedPrefix) + "the report " + path + " ";
     check(status.rfind(prefix, 0) == 0 && status.size() > prefix.size(),
           "the status says why the report is not saved: \"" + status + "\"");
+    // The command line's line for the same failure: "frametick-cli: the report PATH ...".
+    const std::string printed =
+        errorOutput(L"\"" + utf8ToWide(cli) + L"\" --no-history --report \"" + utf8ToWide(path) + L"\"");
+    std::string cliWords;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (const auto at = line.find(": the report "); at != std::string::npos) cliWords = line.substr(at + 2);
+    }
+    check(!cliWords.empty() && status == std::string(menu_text::kReportNotSavedPrefix) + cliWords,
+          "the status's reason is the command line's words", "the window \"" + status + "\", the command line \"" +
+          printed + "\"");
     check(findTopWindow(L"TMessageForm", {}, processOf(main)) == nullptr, "no offer to open a page not saved");
     if (held != INVALID_HANDLE_VALUE) {
         check(GetFileSize(held, nullptr) == size, "the file held open is left as it was");
@@ -1156,7 +1211,7 @@ int main(int argc, char** argv) {
     if (command == "copy") return copy(arg);
     if (command == "open-photos" && argc > 2) return openPhotos(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "save-report") return saveReport(arg, argc > 3 ? argv[3] : "");
-    if (command == "save-refused") return saveRefused(arg);
+    if (command == "save-refused" && argc > 3) return saveRefused(arg, argv[3]);
     if (command == "show-menu") return showMenu();
     if (command == "hide-menu") return hideMenu();
     if (command == "rect") {

@@ -273,19 +273,7 @@ int screenDpi() {
 
 }  // namespace
 
-// The openable name of each file the reading opens is noted: the last one opened is
-// the photo a drop's reading shows. Each finished reading's record is noted too,
-// after the history's recorder has set its times.
-TForm1::TForm1()
-    : readings_(*this, [this](const std::string& path) {
-          lastOpened_ = path;
-          lastOpenable_ = openableName(path);
-          return lastOpenable_;
-      }) {
-    readings_.setRecorder([this](history::Reading& reading) {
-        if (recorder_) recorder_(reading);
-        lastRecord_ = reading;
-    });
+TForm1::TForm1() : readings_(*this, openableName) {
     registerClasses();
     dpi_ = screenDpi();
     formFont_ = createFont(kFormFont, dpi_);
@@ -654,45 +642,11 @@ LRESULT TForm1::onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lPa
 void TForm1::Button1Click() {
     auto backend = makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
-    // Connect after a photo empties the fields first.
-    if (shown_.kind == ShownReading::Kind::Photo) shown_ = ShownReading{};
-    connectView_ = RecordingView{};
-    lastRecord_.reset();
-    connecting_ = true;
-    try {
-        readings_.connect(*backend);
-    } catch (...) {
-        connecting_ = false;
-        throw;
-    }
-    connecting_ = false;
-    // A Connect that wrote no field (no camera) leaves the fields, and what they
-    // share, as they were.
-    bool wrote = false;
-    for (const auto& text : connectView_.fields) wrote = wrote || (text && !text->empty());
-    if (!wrote) return;
-    shown_ = ShownReading{};
-    shown_.kind = ShownReading::Kind::Camera;
-    shown_.camera = std::move(connectView_);
-    shown_.origin = backend->countOrigin();
-    shown_.record = std::move(lastRecord_);
+    readings_.connect(*backend);
 }
 
-// Dropped, chosen in Open Photos or named at start, alike. The fields change only
-// when a photo had a count, and then show that photo.
-void TForm1::readFiles(const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
-    lastRecord_.reset();
-    lastOpened_.clear();
-    lastOpenable_.clear();
-    readings_.dropFiles(paths);
-    if (!lastRecord_ || lastRecord_->source != history::Source::Photo) return;
-    shown_ = ShownReading{};
-    shown_.kind = ShownReading::Kind::Photo;
-    shown_.photoPath = lastOpened_;
-    shown_.photoOpenable = lastOpenable_;
-    shown_.record = std::move(lastRecord_);
-}
+// Dropped, chosen in Open Photos or named at start, alike.
+void TForm1::readFiles(const std::vector<std::string>& paths) { readings_.dropFiles(paths); }
 
 void TForm1::runMenuCommand(MenuCommand command) {
     switch (command) {
@@ -763,7 +717,7 @@ void TForm1::OpenPhotosClick() {
 // An item that cannot act does nothing, from the menu or by its shortcut.
 void TForm1::CopyReadingClick() {
     if (!sharing_ || !isEnabled(menuItem(MenuCommand::CopyReading), menuState())) return;
-    if (!putOnClipboard(handle_, clipboardText(sharing_->plainText(shown_)))) {
+    if (!putOnClipboard(handle_, clipboardText(sharing_->plainText(shown())))) {
         setStatus(menu_text::kClipboardFailed);
         return;
     }
@@ -772,7 +726,7 @@ void TForm1::CopyReadingClick() {
 
 void TForm1::SaveReportClick() {
     if (!sharing_ || !isEnabled(menuItem(MenuCommand::SaveReport), menuState())) return;
-    const std::wstring proposed = fromUtf8(sharing_->proposedReportName(shown_));
+    const std::wstring proposed = fromUtf8(sharing_->proposedReportName(shown()));
     const std::wstring filter = reportFilter();
     const std::wstring title = fromUtf8(std::string(menu_text::kSaveTitle));
     const std::wstring extension = fromUtf8(std::string(menu_text::kReportExtension));
@@ -794,7 +748,7 @@ void TForm1::SaveReportClick() {
     if (!GetSaveFileNameW(&dialog)) return;  // cancelled
     chosen.back() = L'\0';
     const std::wstring path = chosen.data();
-    const std::string error = sharing_->saveReport(shown_, toUtf8(path));
+    const std::string error = sharing_->saveReport(shown(), toUtf8(path));
     if (!error.empty()) {
         setStatus(utf8ToAnsiReplacing(menu_text::reportNotSaved(error)));
         return;
@@ -854,7 +808,6 @@ void TForm1::Label10MouseEnter() { vcl::Screen::setCursor(vcl::crHandPoint); }
 void TForm1::Label10MouseLeave() { vcl::Screen::setCursor(vcl::crDefault); }
 
 void TForm1::setStatus(std::string_view text) {
-    if (connecting_) connectView_.setStatus(text);
     HWND bar = component("StatusBar1");
     const std::wstring wide = vcl::widen(text);
     SendMessageW(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
@@ -863,13 +816,11 @@ void TForm1::setStatus(std::string_view text) {
 }
 
 void TForm1::setField(Field field, std::string_view text) {
-    if (connecting_) connectView_.setField(field, text);
     for (const auto& c : kComponents)
         if (c.field == field) SetWindowTextW(component(c.name), withoutControls(vcl::widen(text)).c_str());
 }
 
 void TForm1::setConnectEnabled(bool enabled) {
-    if (connecting_) connectView_.setConnectEnabled(enabled);
     EnableWindow(component("Button1"), enabled ? TRUE : FALSE);
 }
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <utility>
 
-#include "Sharing.h"
 #include "ui/ContextMenu.h"
 #include "ui/FormDescription.h"
+#include "ui/ReadingSharing.h"
 #include "ui/WindowReadings.h"
 #include "ui/WindowView.h"
 #include "vcl/Application.h"
@@ -52,14 +52,14 @@ public:
     void openFiles(std::vector<std::string> paths);
 
     // Each finished reading with a count goes to `recorder` too, for the history.
-    void recordReadings(WindowReadings::Recorder recorder) { recorder_ = std::move(recorder); }
+    void recordReadings(WindowReadings::Recorder recorder) { readings_.setRecorder(std::move(recorder)); }
 
     // What Copy Reading and Save Report make of a reading; without it (a build without
     // the history) both stay disabled. Outlives the window.
     void setSharing(ReadingSharing* sharing) { sharing_ = sharing; }
     // The reading the fields show, and what the menu's items can do with it.
-    const ShownReading& shown() const { return shown_; }
-    MenuState menuState() const { return sharing_ ? shown_.menuState() : MenuState{}; }
+    const ShownReading& shown() const { return readings_.shown(); }
+    MenuState menuState() const { return sharing_ ? shown().menuState() : MenuState{}; }
 
     // The context menu's shortcuts and the keys that open it, for the message loop.
     HACCEL accelerators() const override { return accelerators_; }
@@ -96,14 +96,6 @@ private:
     WindowReadings readings_;
     std::vector<std::string> filesToOpen_;
 
-    // What the reading in progress shows, kept as the command line's view keeps it;
-    // the photo the reader last opened; the record the reading handed the history.
-    bool connecting_ = false;
-    RecordingView connectView_;
-    std::string lastOpened_, lastOpenable_;
-    std::optional<history::Reading> lastRecord_;
-    WindowReadings::Recorder recorder_;
-    ShownReading shown_;
     ReadingSharing* sharing_ = nullptr;
     HACCEL accelerators_ = nullptr;
 };
