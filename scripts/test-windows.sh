@@ -42,8 +42,9 @@ mkdir -p build
 # The Windows builds compile libexiv2 from Debian's exiv2 source, once per build tree.
 bash scripts/fetch-photo-fixtures.sh >/dev/null || fail "fetch the exiv2 source"
 build mingw-x64 --preset mingw-x64; x64_ok=$?
-# FRAMETICK_MENU_ONLY=1: the context menu's checks alone, x86-64 only, while working on it.
-if [ "${FRAMETICK_MENU_ONLY:-0}" = 1 ]; then
+# FRAMETICK_MENU_ONLY=1: the context menu's checks alone, FRAMETICK_EDSDK_ONLY=1 the
+# programs without EDSDK.DLL alone; x86-64 only, while working on them.
+if [ "${FRAMETICK_MENU_ONLY:-0}" = 1 ] || [ "${FRAMETICK_EDSDK_ONLY:-0}" = 1 ]; then
   i686_ok=1 nostyle_ok=1
 else
 build mingw-i686 --preset mingw-i686; i686_ok=$?
@@ -255,6 +256,40 @@ PY
   unset FRAMETICK_HISTORY
 }
 
+# --- without EDSDK.DLL, for one architecture ---------------------------------------------
+# Both programs in a folder of their own without EDSDK.DLL, started from $run, which has
+# the test EDSDK.DLL: the window starts and reads a photo, Connect says in the status
+# what frametick-cli.exe notes, and the copy in the current folder is never loaded.
+# Runs inside window_checks, as menu_checks does.
+edsdk_checks() {
+  local nodll=$run/no-edsdk fixtures=$root/build/exiv2-source/test/data photo=exiv2-nikon-d70.jpg
+  local log=$run/edsdk-loads.txt note
+  rm -rf "$nodll" "$log" && mkdir -p "$nodll"
+  cp "$run/frametick.exe" "$run/frametick-cli.exe" "$nodll/"
+  export FRAMETICK_EDSDK_LOAD_LOG; FRAMETICK_EDSDK_LOAD_LOG=$(winpath "$log")
+  export FRAMETICK_VIRTUAL_CAMERA; FRAMETICK_VIRTUAL_CAMERA=$(winpath "$root/tests/scenarios/good.json")
+  export FRAMETICK_HISTORY=off
+  "$native_cli" --no-history --photo "$fixtures/$photo" --json >"$run/photo.json" 2>/dev/null
+  drive start "$(winpath "$nodll/frametick.exe")" "$(winpath "$fixtures/$photo")"
+  drive dropped "$(winpath "$run/photo.json")" "$photo"
+  (cd "$run" && timeout 120 "$wine" "$(winpath "$nodll/frametick-cli.exe")" --json >"$run/no-edsdk.json" 2>/dev/null)
+  note=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["note"] or "")' \
+           "$run/no-edsdk.json" 2>/dev/null)
+  if [[ "$note" == *EDSDK.DLL* ]]; then
+    pass "$arch: frametick-cli.exe without EDSDK.DLL notes why there is no count: $note"
+  else
+    fail "$arch: frametick-cli.exe without EDSDK.DLL gave no note on it: $(head -c 400 "$run/no-edsdk.json")"
+  fi
+  drive connect-status "Error! $note"
+  drive close
+  if [ -s "$log" ]; then
+    fail "$arch: an EDSDK.DLL beside neither program was loaded: $(tr -d '\r' <"$log" | xargs)"
+  else
+    pass "$arch: the EDSDK.DLL in the current folder was never loaded"
+  fi
+  unset FRAMETICK_EDSDK_LOAD_LOG FRAMETICK_HISTORY
+}
+
 # --- the window, for one architecture ------------------------------------------------
 # Sets up the architecture's own prefix ($1: x64 or i686) and runs every window
 # check against its frametick.exe.
@@ -306,6 +341,12 @@ window_checks() {
   if [ "${FRAMETICK_MENU_ONLY:-0}" = 1 ]; then
     step "the context menu ($arch)"
     menu_checks
+    "$launcher" --down
+    return
+  fi
+  if [ "${FRAMETICK_EDSDK_ONLY:-0}" = 1 ]; then
+    step "without EDSDK.DLL ($arch)"
+    edsdk_checks
     "$launcher" --down
     return
   fi
@@ -519,6 +560,9 @@ PY
   # against what frametick-cli.exe prints and writes for the same reading.
   step "the context menu ($arch)"
   menu_checks
+
+  step "without EDSDK.DLL ($arch)"
+  edsdk_checks
 
   # The layout at 144 dpi.
   set_dpi 144

@@ -1,4 +1,4 @@
-// Windows reads cameras through the vendor's SDK library, imported at load time.
+// Windows reads cameras through the vendor's SDK library, loaded by the first Connect.
 #include "camera/PlatformBackend.h"
 
 #include "EdsdkSdk.h"
@@ -14,6 +14,13 @@ public:
 
     CameraSdk& sdk() override { return sdk_; }
     ShutterCountSource& shutterCountSource() override { return counts_; }
+    // Without the library there is no count, and the note says why.
+    CountOrigin countOrigin() const override {
+        if (sdk_.unavailable().empty()) return canonSdkCountOrigin();
+        CountOrigin origin;
+        origin.note = sdk_.unavailable();
+        return origin;
+    }
     std::vector<std::string> notes() const override {
         if (!portGiven_) return {};
         return {"The camera SDK reads the first camera it finds; the port was not used."};

@@ -1,8 +1,10 @@
 #pragma once
 // Our declarations of the ten operations of the camera SDK library (EDSDK.DLL).
-// The program imports them by ordinal only (see edsdk.def); the names below are
-// ours and never reach the library. The 32-bit library uses __stdcall, so the
-// i686 build must call it that way; x86-64 has one calling convention.
+// The program finds them by ordinal when it loads the library (EdsdkLibrary.cpp),
+// and takes only their types from here; the names below are ours and never reach
+// the library. The test library defines them, exported by ordinal (edsdk.def).
+// The 32-bit library uses __stdcall, so the i686 build must call it that way;
+// x86-64 has one calling convention.
 
 #include <cstdint>
 
@@ -12,13 +14,6 @@
 #define FRAMETICK_SDKAPI
 #endif
 
-// The test library defines these functions; everything else imports them.
-#if defined(FRAMETICK_SDK_IMPLEMENTATION)
-#define FRAMETICK_SDK_LINKAGE
-#else
-#define FRAMETICK_SDK_LINKAGE __declspec(dllimport)
-#endif
-
 extern "C" {
 
 // An object the SDK owns (a camera list, a camera): pointer-sized.
@@ -26,22 +21,22 @@ typedef void* FrametickSdkRef;
 typedef std::uint32_t FrametickSdkResult;
 
 // Stack bytes in the comments are the i686 decoration in edsdk.def.
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_initialize(void);  // 1, @0
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_terminate(void);   // 2, @0
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_release(FrametickSdkRef object);  // 4, @4
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_child_count(FrametickSdkRef list,
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_initialize(void);  // 1, @0
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_terminate(void);   // 2, @0
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_release(FrametickSdkRef object);  // 4, @4
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_child_count(FrametickSdkRef list,
                                                                                        std::uint32_t* count);  // 5, @8
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_child(FrametickSdkRef list,
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_child(FrametickSdkRef list,
                                                                                  std::int32_t index,
                                                                                  FrametickSdkRef* child);  // 6, @12
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_property_size(
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_property_size(
     FrametickSdkRef camera, std::uint32_t propertyId, std::int32_t param, std::uint32_t* dataType,
     std::uint32_t* size);  // 8, @20
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_property_data(
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_property_data(
     FrametickSdkRef camera, std::uint32_t propertyId, std::int32_t param, std::uint32_t size,
     void* buffer);  // 9, @20
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_camera_list(FrametickSdkRef* list);  // 12, @4
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_open_session(FrametickSdkRef camera);   // 14, @4
-FRAMETICK_SDK_LINKAGE FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_close_session(FrametickSdkRef camera);  // 15, @4
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_get_camera_list(FrametickSdkRef* list);  // 12, @4
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_open_session(FrametickSdkRef camera);   // 14, @4
+FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_close_session(FrametickSdkRef camera);  // 15, @4
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 # Runs the Windows frametick-cli.exe --json under Wine against the test EDSDK.DLL
 # and compares it with the native reader on the same scenario:
-#   cmake -DLAUNCHER=… -DEXE=…/frametick-cli.exe -DDLL_DIR=<the test EDSDK.DLL's folder>
+#   cmake -DLAUNCHER=… -DEXE=<DLL_DIR>/frametick-cli.exe -DDLL_DIR=<the test EDSDK.DLL's folder>
 #         -DNATIVE=…/frametick-cli [-DSCENARIO=FILE] [-DEXPECT=same|refusal|broken]
 #         -P CompareWithNative.cmake
 # same: equal output and exit status. refusal: the test library's clear refusal of
@@ -28,7 +28,7 @@ else()
   set(_native_arg "--virtual-camera")
 endif()
 
-# Windows looks for the program's DLLs in the current folder too. The comparison
+# The program loads EDSDK.DLL from its own folder, where the test library lies. The comparison
 # keeps no history: the test library stands for a camera here. (The launcher runs
 # once more a program that Wine lost as it started.)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${_camera_env} FRAMETICK_HISTORY=off ${LAUNCHER} ${EXE} --json

@@ -1,5 +1,5 @@
 # frametick-cli.exe keeps a history under Wine that the native reader reads alike:
-#   cmake -DLAUNCHER=… -DEXE=…/frametick-cli.exe -DDLL_DIR=<the test EDSDK.DLL's folder>
+#   cmake -DLAUNCHER=… -DEXE=<DLL_DIR>/frametick-cli.exe -DDLL_DIR=<the test EDSDK.DLL's folder>
 #         -DNATIVE=…/frametick-cli -DSCENARIOS=<tests/scenarios> -P HistoryWithNative.cmake
 # Three camera readings through the test EDSDK.DLL are recorded by the Windows program
 # (one with a serial and owner beyond ASCII); then --history --json of both programs

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Checks what a Windows build's programs carry, from their headers alone:
-#   check-headers.sh OBJDUMP PE32|PE32+ imports EXE GUI|CUI   imports EDSDK.DLL by ordinal
-#                                                            only, no DLL but Windows' own,
-#                                                            the right subsystem
+#   check-headers.sh OBJDUMP PE32|PE32+ imports EXE GUI|CUI   no DLL but Windows' own (not
+#                                                            EDSDK.DLL, loaded when Connect
+#                                                            needs it), the right subsystem
 #   check-headers.sh OBJDUMP PE32|PE32+ resources EXE         style, icon, version record,
 #                                                            manifest
 #   check-headers.sh OBJDUMP PE32|PE32+ no-style EXE          no style resource
 # Prints "PASS name" / "FAIL name"; exits non-zero on a failure.
 set -uo pipefail
 objdump=$1 magic=$2 what=$3 exe=$4 subsystem=${5:-}
-ordinals="1 2 4 5 6 8 9 12 14 15"
-windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll comdlg32.dll edsdk.dll "
+windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll comdlg32.dll "
 name="$(basename "$exe") ($magic)"
 
 failed=0
@@ -22,24 +21,18 @@ headers=$("$objdump" -p "$exe") || { echo "FAIL $name: $objdump cannot read it";
 
 case "$what" in
   imports)
-    # The entries under "DLL Name: EDSDK.DLL", up to the blank line that ends them.
-    table=$(awk '/DLL Name: EDSDK.DLL/ {on = 1; next} on && /^[[:space:]]*$/ {exit} on && !/vma:/' <<<"$headers")
-    by_name=$(awk '$3 != "<none>"' <<<"$table")
-    # An import by ordinal is a thunk with the top bit set and the ordinal in its low
-    # 16 bits (objdump prints the ordinal itself in decimal for PE32, in hex for PE32+).
-    got=$(awk '$3 == "<none>" && $1 ~ /^8/ {print substr($1, length($1) - 3)}' <<<"$table" |
-          while read -r low; do echo $((16#$low)); done | sort -n | xargs)
-    [ -n "$table" ] && [ -z "$by_name" ] && [ "$got" = "$ordinals" ]
-    check $? "$name imports EDSDK.DLL by ordinal only: '$got'${by_name:+, by name: $by_name}"
+    # Windows would refuse to start a program that imports EDSDK.DLL without it.
+    ! grep -qi 'DLL Name: EDSDK.DLL' <<<"$headers"
+    check $? "$name does not import EDSDK.DLL: it starts without it"
     ! grep -qiE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$headers"
     check $? "$name carries its runtime"
-    # Nothing needs to lie beside the program but the vendor's EDSDK.DLL: every other
-    # DLL it imports comes with Windows (the photo reader's libexiv2 and zlib are linked in).
+    # Nothing needs to lie beside the program: every DLL it imports comes with Windows
+    # (the photo reader's libexiv2 and zlib are linked in).
     dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | sort -u | xargs)
     foreign=
     for dll in $dlls; do [[ "$windows_dlls" == *" $dll "* ]] || foreign="$foreign $dll"; done
     [ -n "$dlls" ] && [ -z "$foreign" ]
-    check $? "$name needs no DLL beside it but EDSDK.DLL: $dlls${foreign:+ (not from Windows:$foreign)}"
+    check $? "$name needs no DLL beside it: $dlls${foreign:+ (not from Windows:$foreign)}"
     grep -q "Magic.*($magic)\$" <<<"$headers" &&
       [ "$(awk '$1 == "Subsystem" {print $3, $4}' <<<"$headers")" = "(Windows $subsystem)" ]
     check $? "$name is a $magic Windows $subsystem program"

@@ -7,6 +7,8 @@
 //   driver connect EXPECTED.json  press Connect; the seven fields, the status panel and
 //                                 the wear in the count field's tooltip must equal the
 //                                 command-line reader's JSON
+//   driver connect-status TEXT    press Connect; the status panel must say TEXT after
+//                                 it, and Connect be usable again
 //   driver about                  the About message and its caption
 //   driver cursor                 the hand over the link, the arrow again off it
 //   driver link RECORD            the address each kind of link click opens
@@ -481,6 +483,19 @@ int dropped(const std::string& photoFile, const std::vector<std::string>& files)
     }
     tooltip(origin);
     check(IsWindowEnabled(component(main, "Button1")) != FALSE, "Connect usable after the drop");
+    return failures;
+}
+
+int connectStatus(const std::string& want) {
+    HWND main = requireForm();
+    if (!main) return failures;
+    HWND connectButton = component(main, "Button1");
+    DWORD_PTR ignored = 0;
+    check(SendMessageTimeoutW(connectButton, BM_CLICK, 0, 0, SMTO_NORMAL, 60000, &ignored) != 0,
+          "Connect pressed and the reading returned");
+    const std::string status = narrow(windowText(component(main, "StatusBar1")));
+    check(status == want, "the status after Connect: " + want, "shows \"" + status + "\"");
+    check(IsWindowEnabled(connectButton) != FALSE, "Connect enabled again after the reading");
     return failures;
 }
 
@@ -1196,6 +1211,7 @@ int main(int argc, char** argv) {
     }
     if (command == "layout") return layout();
     if (command == "connect") return connect(arg);
+    if (command == "connect-status") return connectStatus(arg);
     if (command == "about") return about();
     if (command == "cursor") return cursor();
     if (command == "link") return link(arg);
@@ -1222,7 +1238,7 @@ int main(int argc, char** argv) {
         std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
         return 0;
     }
-    std::fprintf(stderr, "usage: driver start|layout|connect|about|cursor|link|styleless|dpi|tooltip|before-drop|dropped|refused|"
+    std::fprintf(stderr, "usage: driver start|layout|connect|connect-status|about|cursor|link|styleless|dpi|tooltip|before-drop|dropped|refused|"
                          "menu|tip|copy|open-photos|save-report|save-refused|rect|close "
                          "[ARG...]\n");
     return 2;

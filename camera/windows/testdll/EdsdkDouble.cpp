@@ -3,8 +3,13 @@
 // variable FRAMETICK_VIRTUAL_CAMERA says what it answers (the built-in scenario
 // when unset). Its camera objects and caches live in real memory below 4 GiB, so
 // the program walks them as it would walk the vendor library's.
+//
+// Where FRAMETICK_EDSDK_LOAD_LOG names a file, each process that loads this library
+// adds a line to it with the library's own full path: the tests see which copy, if
+// any, a program loaded.
 
-#define FRAMETICK_SDK_IMPLEMENTATION
+#include <windows.h>
+
 #include "SdkApi.h"
 
 #include <cstdio>
@@ -153,3 +158,33 @@ FrametickSdkResult FRAMETICK_SDKAPI frametick_sdk_close_session(FrametickSdkRef 
 }
 
 }  // extern "C"
+
+namespace {
+
+// Appends "<this library's path>\r\n" to the file FRAMETICK_EDSDK_LOAD_LOG names.
+// Kernel32 calls only: the loader lock is held.
+void logLoad(HMODULE self) {
+    wchar_t log[MAX_PATH];
+    const DWORD logLength = GetEnvironmentVariableW(L"FRAMETICK_EDSDK_LOAD_LOG", log, MAX_PATH);
+    if (logLength == 0 || logLength >= MAX_PATH) return;
+    wchar_t path[MAX_PATH + 2];
+    const DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    path[length] = L'\r';
+    path[length + 1] = L'\n';
+    char line[4 * (MAX_PATH + 2)];
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length + 2), line, sizeof line, nullptr, nullptr);
+    HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (bytes > 0) WriteFile(file, line, static_cast<DWORD>(bytes), &written, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) logLoad(instance);
+    return TRUE;
+}
