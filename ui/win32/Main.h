@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
