@@ -6,6 +6,7 @@ namespace {
 constexpr std::string_view kHistory = "--history";
 constexpr std::string_view kNoHistory = "--no-history";
 constexpr std::string_view kReport = "--report";
+constexpr std::string_view kImport = "--history-import";
 
 // "--name=VALUE": the value, else nullopt.
 bool takeInline(std::string_view arg, std::string_view name, std::string& value) {
@@ -20,6 +21,18 @@ int takeHistoryOption(int argc, char** argv, int i, HistoryOptions& options, std
     const std::string_view arg = argv[i];
     if (arg == kNoHistory) {
         options.noHistory = true;
+        return 1;
+    }
+    if (arg == kImport) {
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+            error = "--history-import needs a history file (--history-import FILE.sqlite)";
+            return 1;
+        }
+        options.importFile = argv[i + 1];
+        return 2;
+    }
+    if (takeInline(arg, kImport, options.importFile)) {
+        if (options.importFile.empty()) error = "--history-import needs a history file (--history-import FILE.sqlite)";
         return 1;
     }
     if (arg == kHistory) {
@@ -56,9 +69,15 @@ std::string_view historyOptionsHelp() {
            "                         pace; with a body named, its readings, oldest first\n"
            "  --report FILE.html     after a reading, --photo or --history SERIAL: write a page per body\n"
            "                         (several bodies: FILE-SERIAL.html) to keep or share\n"
+           "  --history-import FILE.sqlite  send the readings of another history file (a desk's own) to\n"
+           "                         this history, each once; says how many were new\n"
            "  --no-history           record nothing (as FRAMETICK_HISTORY=off); readings with a count are\n"
            "                         otherwise kept in $XDG_DATA_HOME/frametick/history.sqlite (Windows:\n"
-           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or at FRAMETICK_HISTORY=PATH\n"
+           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or where FRAMETICK_HISTORY, else\n"
+           "                         \"history = ...\" in $XDG_CONFIG_HOME/frametick/frametick.conf, names:\n"
+           "                         a file, or a PostgreSQL server shared by several desks\n"
+           "                         (postgresql://HOST/DB or \"host=HOST dbname=DB sslmode=verify-full\";\n"
+           "                         passwords only through ~/.pgpass, pg_service.conf or PGPASSWORD)\n"
            "                         (--history exits 0 when a body was shown, 1 when none is recorded;\n"
            "                         a report that cannot be written makes the exit status 1)\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The history's options: --history [SERIAL|MODEL], --no-history, --report FILE.
+// The history's options: --history [SERIAL|MODEL], --no-history, --report FILE,
+// --history-import FILE.
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@ struct HistoryOptions {
     std::string body;         // --history SERIAL|MODEL: one body (or one model's bodies)
     bool noHistory = false;   // --no-history
     std::string reportFile;   // --report FILE.html
+    std::string importFile;   // --history-import FILE.sqlite
 };
 
 // Takes the option at argv[i] (and its value, where it has one) into `options`;

@@ -107,6 +107,14 @@ int main(int argc, char** argv) {
     }
 
 #ifdef FRAMETICK_HAVE_HISTORY
+    if (!options.history.importFile.empty()) {
+        if (options.history.show || options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||
+            !options.backend.port.empty() || options.trace || !options.history.reportFile.empty())
+            return usageError("--history-import FILE takes no other option but --no-history");
+        history::ProcessEnvironment environment;
+        app::HistorySession session(options.history, environment, std::cerr);
+        return app::runHistoryImport(options.history, session, std::cout, std::cerr);
+    }
     if (options.history.show) {
         if (options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||
             !options.backend.port.empty() || options.trace)
