@@ -9,6 +9,8 @@
 
 #include "report/PhotoReport.h"
 #include "report/BodyReport.h"
+#include "report/Fleet.h"
+#include "report/FleetPage.h"
 #include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
@@ -133,7 +135,8 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     try {
         store->readWhole([&] {
             if (options.body.empty()) {
-                bodies = bodySummaries(*store);
+                // The fleet's page shows each body's readings; the list needs its latest only.
+                bodies = options.reportFile.empty() ? bodySummaries(*store) : groupBodies(store->readings());
                 return;
             }
             bodies = groupBodies(store->readingsOf(options.body));
@@ -155,6 +158,8 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
         return kNothing;
     }
     const bool named = !options.body.empty();
+    if (!named && options.dueDays) bodies = dueWithin(std::move(bodies), *options.dueDays, history::parseIsoTime(history::nowIsoTime()).value_or(0));
+    if (!named && !options.sort.empty()) sortFleet(bodies, *fleetOrderNamed(options.sort));
     if (json) {
         nlohmann::ordered_json report;
         report["history"] = store->where();
@@ -162,8 +167,9 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
         for (const auto& body : bodies) list.push_back(bodyJson(body, named));
         out << jsonLine(report);
     } else if (bodies.empty()) {
-        out << (named ? "No readings of " + printable(options.body) + " are recorded.\n"
-                      : std::string("No readings are recorded yet.\n"));
+        out << (named               ? "No readings of " + printable(options.body) + " are recorded.\n"
+                : options.dueDays ? "No body reaches its rated life within " + std::to_string(*options.dueDays) + " days.\n"
+                                    : std::string("No readings are recorded yet.\n"));
     } else {
         for (const auto& body : bodies) {
             out << plainSummary(body);
@@ -172,6 +178,11 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     }
     out.flush();
     if (bodies.empty()) return kNothing;
+    if (!options.reportFile.empty() && !named) {
+        const std::string error = writeFleetReport(options.reportFile, std::move(bodies), history::nowIsoTime());
+        err << say(error.empty() ? "report written to " + options.reportFile : "the report " + options.reportFile + " " + error);
+        return error.empty() ? kShown : kNothing;
+    }
     if (!options.reportFile.empty() && !writeReports(options.reportFile, bodies, all, err)) return kNothing;
     return kShown;
 }

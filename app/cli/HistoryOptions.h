@@ -2,6 +2,8 @@
 // The history's options: --history [SERIAL|MODEL], --no-history, --report FILE,
 // --history-import FILE.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,8 @@ struct HistoryOptions {
     bool noHistory = false;   // --no-history
     std::string reportFile;   // --report FILE.html
     std::string importFile;   // --history-import FILE.sqlite
+    std::string sort;         // --sort=wear|end|last-read (checked by the command)
+    std::optional<std::int64_t> dueDays;  // --due=DAYS
 };
 
 // Takes the option at argv[i] (and its value, where it has one) into `options`;
