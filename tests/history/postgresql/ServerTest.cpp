@@ -311,3 +311,54 @@ TEST(SharedHistory, ImportTwiceAddsNothingTheSecondTime) {
 
 }  // namespace
 }  // namespace frametick::history
+
+namespace frametick::history {
+namespace {
+
+// The roles docs/history.md sets up: the owner lays the tables out, a desk reads and
+// adds readings and can do nothing else.
+TEST(SharedHistory, ADeskWithTheLeastRightsRecordsAndReadsOnly) {
+    const auto& s = server();
+    const std::string database = "least_rights_" + std::to_string(::getpid());
+    {
+        pq::Connection admin(s.conninfo());
+        for (const std::string& sql : {std::string("CREATE ROLE frametick_owner LOGIN"), "CREATE DATABASE " + database + " OWNER frametick_owner",
+                                      std::string("CREATE ROLE frametick_desk LOGIN")})
+            admin.exec(sql);
+    }
+    {
+        pq::Connection admin(s.conninfo(database));
+        for (const char* sql : {"REVOKE CREATE ON SCHEMA public FROM PUBLIC",
+                                "CREATE SCHEMA frametick AUTHORIZATION frametick_owner",
+                                "ALTER ROLE frametick_owner SET search_path = frametick",
+                                "ALTER ROLE frametick_desk SET search_path = frametick",
+                                "GRANT USAGE ON SCHEMA frametick TO frametick_desk",
+                                "ALTER DEFAULT PRIVILEGES FOR ROLE frametick_owner IN SCHEMA frametick"
+                                " GRANT SELECT, INSERT ON TABLES TO frametick_desk",
+                                "ALTER DEFAULT PRIVILEGES FOR ROLE frametick_owner IN SCHEMA frametick"
+                                " GRANT USAGE ON SEQUENCES TO frametick_desk"})
+            admin.exec(sql);
+    }
+    const std::string at = "host=127.0.0.1 port=" + s.port() + " dbname=" + database + " user=";
+    // A desk first, on an empty database: it may not lay anything out.
+    EXPECT_FALSE(openHistory(serverPlace(at + "frametick_desk"), false).store);
+    {
+        auto owner = openHistory(serverPlace(at + "frametick_owner"), false);
+        ASSERT_TRUE(owner.store) << owner.messages.at(0);
+    }
+    auto desk = openHistory(serverPlace(at + "frametick_desk"), false);
+    ASSERT_TRUE(desk.store) << desk.messages.at(0);
+    bool added = false;
+    EXPECT_EQ(desk.store->record(reading("1", 10), &added), "");
+    EXPECT_TRUE(added);
+    EXPECT_EQ(desk.store->record(reading("1", 10), &added), "");
+    EXPECT_FALSE(added);
+    EXPECT_EQ(desk.store->readingsOf("1").size(), 1u);
+    pq::Connection raw(at + "frametick_desk");
+    for (const char* forbidden : {"DELETE FROM reading", "UPDATE reading SET shutter_count = 0", "DROP TABLE reading",
+                                  "CREATE TABLE mine (x integer)"})
+        EXPECT_THROW(raw.exec(forbidden), pq::Error) << forbidden;
+}
+
+}  // namespace
+}  // namespace frametick::history
