@@ -220,6 +220,23 @@ TEST(SharedHistory, ReadingsWaitWhileTheServerIsAwayAndArriveOnce) {
     EXPECT_EQ(desk.run({}), "");  // nothing recorded: the server is not opened, nothing said
     EXPECT_EQ(desk.run({reading("C", 2)}).find("1 reading kept on this desk") != std::string::npos, true);
     EXPECT_EQ(scalar(own.conninfo(), "SELECT count(*) FROM reading"), 7);
+
+    // The server stopped in the middle of a run: that run's later readings wait.
+    std::ostringstream err;
+    {
+        FixedEnvironment environment({{"FRAMETICK_HISTORY", own.conninfo()}, {"HOME", desk.home}});
+        app::HistorySession session(app::HistoryOptions{}, environment, err);
+        session.record(reading("D", 1));
+        own.pgCtl("stop");
+        session.record(reading("D", 2));
+        session.record(reading("D", 3));
+    }
+    EXPECT_NE(err.str().find("2 readings wait"), std::string::npos) << err.str();
+    EXPECT_EQ(desk.waiting(), 2u);
+    own.pgCtl("start");
+    EXPECT_NE(desk.run({reading("D", 1)}).find("2 readings kept on this desk"), std::string::npos);
+    EXPECT_EQ(scalar(own.conninfo(), "SELECT count(*) FROM reading WHERE serial = 'D'"), 3);
+    EXPECT_EQ(desk.waiting(), 0u);
 }
 
 // frametick-cli itself against a server that refuses it: the reading shown, the exit
