@@ -252,7 +252,9 @@ const Refusal kRefusals[] = {
     {"wrong_password", "PGPASSWORD=not-the-one",
      [](const TestServer& s) { return "host=127.0.0.1 port=" + s.port() + " user=frametick_password dbname=postgres"; },
      "password authentication failed"},
-    {"unknown_host", "", [](const TestServer&) { return std::string("postgresql://no-such-host.invalid/frametick"); },
+    // A label longer than DNS allows: the resolver refuses the name before asking any
+    // server, so the test sends nothing past this machine.
+    {"unknown_host", "", [](const TestServer&) { return "postgresql://" + std::string(70, 'x') + ".invalid/frametick"; },
      "could not translate host name"},
     {"certificate_not_vouched_for", "",
      [](const TestServer& s) {
