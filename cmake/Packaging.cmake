@@ -37,15 +37,25 @@ It also reads the count that Nikon, Pentax, Sony and some Canon bodies keep in
 their photos (JPEG, HEIF, CR3, NEF, ARW, PEF, DNG and other raw files): drop a
 photo on the window, open it with Frametick from a file manager, or name it on
 the command line.
-It keeps every count in a local history, shows each body's pace and the date it
-reaches its rated life, and writes a page to share.")
+It keeps every count in a local history, or in a PostgreSQL database that
+several desks share (readings made while the server is away wait on the desk),
+shows each body's pace and the date it reaches its rated life, and writes a
+page to share.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # libpq is found by the library scan too; named here so that a build with it
+  # never ships without it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+  if(FRAMETICK_HAVE_POSTGRESQL)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS libpq5)
+  endif()
   # Qt loads its display plugins at run time, where the library scan cannot see
   # them; the window's Tahoma comes from Wine's fonts when they are there.
   if(TARGET frametick)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+    list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wine)
   endif()
+
+  list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
   set(_doc ${CMAKE_INSTALL_DATADIR}/doc/frametick)
   install(FILES ${PROJECT_SOURCE_DIR}/app/linux/copyright DESTINATION ${_doc})

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "history/Salvage.h"
-#include "history/Schema.h"
+#include "history/sqlite/Salvage.h"
+#include "history/sqlite/Schema.h"
 
 namespace {
 

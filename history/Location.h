@@ -1,7 +1,9 @@
 #pragma once
-// Where the history file lives: FRAMETICK_HISTORY=PATH, or "off"; else the
-// platform's place for a user's data (linux/: $XDG_DATA_HOME or ~/.local/share;
-// windows/: %LOCALAPPDATA%).
+// Where the history lives: FRAMETICK_HISTORY=PATH, a PostgreSQL connection string,
+// or "off"; else "history = ..." in the settings file (linux/:
+// $XDG_CONFIG_HOME/frametick/frametick.conf; windows/: %APPDATA%\Frametick\frametick.conf);
+// else the platform's place for a user's data (linux/: $XDG_DATA_HOME or
+// ~/.local/share; windows/: %LOCALAPPDATA%).
 
 #include <filesystem>
 #include <map>
@@ -41,14 +43,28 @@ private:
 struct Place {
     bool off = false;        // --no-history or FRAMETICK_HISTORY=off
     bool explicitly = false;  // named by FRAMETICK_HISTORY, not the platform's default
-    std::filesystem::path path;  // empty when off, or when no home is known
-    std::string error;       // why there is no path (no home folder known)
+    std::filesystem::path path;  // empty when off, on a server, or when no home is known
+    // A libpq connection string ("postgresql://...", "host=... dbname=..."): the
+    // history is on a PostgreSQL server.
+    std::string server;
+    std::string error;       // why there is neither (no home folder known, a bad settings file)
 };
 
-// `noHistory`: --no-history was given.
+// `noHistory`: --no-history was given. Wins over FRAMETICK_HISTORY, which wins over
+// the settings file.
 Place historyPlace(const Environment& environment, bool noHistory);
+
+// Whether a history's name is a PostgreSQL connection string rather than a file:
+// a postgresql:// or postgres:// address, or libpq's "keyword=value ..." form.
+bool isServerName(std::string_view name);
 
 // The platform's default; empty when the environment names no home for it.
 std::filesystem::path defaultHistoryPath(const Environment& environment);
+// The platform's settings file; empty when the environment names no home for it.
+std::filesystem::path settingsFilePath(const Environment& environment);
+
+// The value of "history = ..." in a settings file's text; nullopt when it has none.
+// Lines starting with '#' or ';' are comments; the last "history" line counts.
+std::optional<std::string> historySetting(std::string_view text);
 
 }  // namespace frametick::history

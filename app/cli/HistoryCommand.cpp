@@ -9,9 +9,12 @@
 
 #include "report/PhotoReport.h"
 #include "report/BodyReport.h"
+#include "report/Fleet.h"
+#include "report/FleetPage.h"
 #include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
+#include "history/OpenHistory.h"
 
 namespace frametick::app {
 namespace {
@@ -111,7 +114,7 @@ std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runRe
             bodies.push_back(recorded != pool.end() ? *recorded : body);
         }
         return bodies;
-    } catch (const history::sql::Error& e) {
+    } catch (const history::StoreError& e) {
         for (const auto& message : store->takeMessages()) err << say(message);
         err << say("the history could not be read for the report (" + std::string(e.what()) + "): it shows this run's readings only");
         pool = runBodies;
@@ -132,7 +135,8 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     try {
         store->readWhole([&] {
             if (options.body.empty()) {
-                bodies = bodySummaries(*store);
+                // The fleet's page shows each body's readings; the list needs its latest only.
+                bodies = options.reportFile.empty() ? bodySummaries(*store) : groupBodies(store->readings());
                 return;
             }
             bodies = groupBodies(store->readingsOf(options.body));
@@ -148,21 +152,24 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
             }
         });
         for (const auto& message : store->takeMessages()) err << say(message);
-    } catch (const history::sql::Error& e) {
+    } catch (const history::StoreError& e) {
         for (const auto& message : store->takeMessages()) err << say(message);
-        err << say(history::historyName(store->path()) + " could not be read: " + e.what());
+        err << say(store->name() + " could not be read: " + e.what());
         return kNothing;
     }
     const bool named = !options.body.empty();
+    if (!named && options.dueDays) bodies = dueWithin(std::move(bodies), *options.dueDays, history::parseIsoTime(history::nowIsoTime()).value_or(0));
+    if (!named && !options.sort.empty()) sortFleet(bodies, *fleetOrderNamed(options.sort));
     if (json) {
         nlohmann::ordered_json report;
-        report["history"] = history::utf8Name(store->path());
+        report["history"] = store->where();
         auto& list = report["bodies"] = nlohmann::ordered_json::array();
         for (const auto& body : bodies) list.push_back(bodyJson(body, named));
         out << jsonLine(report);
     } else if (bodies.empty()) {
-        out << (named ? "No readings of " + printable(options.body) + " are recorded.\n"
-                      : std::string("No readings are recorded yet.\n"));
+        out << (named               ? "No readings of " + printable(options.body) + " are recorded.\n"
+                : options.dueDays ? "No body reaches its rated life within " + std::to_string(*options.dueDays) + " days.\n"
+                                    : std::string("No readings are recorded yet.\n"));
     } else {
         for (const auto& body : bodies) {
             out << plainSummary(body);
@@ -171,7 +178,56 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     }
     out.flush();
     if (bodies.empty()) return kNothing;
+    if (!options.reportFile.empty() && !named) {
+        const std::string error = writeFleetReport(options.reportFile, std::move(bodies), history::nowIsoTime());
+        err << say(error.empty() ? "report written to " + options.reportFile : "the report " + options.reportFile + " " + error);
+        return error.empty() ? kShown : kNothing;
+    }
     if (!options.reportFile.empty() && !writeReports(options.reportFile, bodies, all, err)) return kNothing;
+    return kShown;
+}
+
+int runHistoryImport(const HistoryOptions& options, HistorySession& session, std::ostream& out, std::ostream& err) {
+    if (session.place().off) {
+        err << say("the history is off (--no-history or " + std::string(history::kHistoryVariable) + "=off): nothing to import into");
+        return kOff;
+    }
+    const auto file = history::utf8Path(options.importFile);
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(file, code)) {
+        err << say("the history file \"" + options.importFile + "\" to import is not there, or not a file");
+        return kNothing;
+    }
+    if (session.place().server.empty() && std::filesystem::equivalent(file, session.place().path, code)) {
+        err << say("\"" + options.importFile + "\" is the history itself: nothing to import");
+        return kNothing;
+    }
+    auto source = history::HistoryStore::openForReading(file);
+    for (const auto& message : source.messages) err << say(message);
+    if (!source.store) return kNothing;
+    auto* target = session.store();
+    if (!target) return kNothing;
+    std::size_t read = 0, added = 0;
+    std::string error;
+    try {
+        source.store->eachReading([&](history::Reading&& r) {
+            if (!error.empty()) return;
+            bool made = false;
+            error = target->record(r, &made);
+            if (!error.empty()) return;
+            ++read;
+            if (made) ++added;
+        });
+    } catch (const history::StoreError& e) {
+        error = source.store->name() + " could not be read whole: " + e.what();
+    }
+    for (const auto& message : target->takeMessages()) err << say(message);
+    out << read << (read == 1 ? " reading" : " readings") << " of \"" << printable(options.importFile) << "\" imported into "
+        << printable(target->where()) << ": " << added << " new, " << (read - added) << " there already.\n";
+    if (!error.empty()) {
+        err << say(error);
+        return kNothing;
+    }
     return kShown;
 }
 

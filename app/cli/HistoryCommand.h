@@ -21,6 +21,10 @@ namespace frametick::app {
 int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bool json, std::ostream& out,
                       std::ostream& err);
 
+// --history-import FILE: every reading of the history file FILE recorded in the
+// session's history, each once. Exit status 0 when it was read whole, 1 otherwise.
+int runHistoryImport(const HistoryOptions& options, HistorySession& session, std::ostream& out, std::ostream& err);
+
 // Readings ordered as the store orders them: by body, then by date recorded.
 void sortLikeStore(std::vector<history::Reading>& readings);
 

@@ -6,6 +6,11 @@ namespace {
 constexpr std::string_view kHistory = "--history";
 constexpr std::string_view kNoHistory = "--no-history";
 constexpr std::string_view kReport = "--report";
+constexpr std::string_view kImport = "--history-import";
+constexpr std::string_view kSort = "--sort";
+constexpr std::string_view kDue = "--due";
+// Ten thousand years of days: anything further is a typing slip.
+constexpr std::int64_t kMostDueDays = 3'652'425;
 
 // "--name=VALUE": the value, else nullopt.
 bool takeInline(std::string_view arg, std::string_view name, std::string& value) {
@@ -20,6 +25,38 @@ int takeHistoryOption(int argc, char** argv, int i, HistoryOptions& options, std
     const std::string_view arg = argv[i];
     if (arg == kNoHistory) {
         options.noHistory = true;
+        return 1;
+    }
+    std::string value;
+    if (takeInline(arg, kSort, options.sort) || (arg == kSort && i + 1 < argc && (options.sort = argv[i + 1], true))) {
+        if (options.sort != "wear" && options.sort != "end" && options.sort != "last-read")
+            error = "--sort takes wear, end or last-read (--sort=wear)";
+        return arg == kSort ? 2 : 1;
+    }
+    if (takeInline(arg, kDue, value) || (arg == kDue && i + 1 < argc && (value = argv[i + 1], true))) {
+        std::int64_t days = -1;
+        const bool digits = !value.empty() && value.size() <= 7 && value.find_first_not_of("0123456789") == std::string::npos;
+        if (digits) days = std::stoll(value);
+        if (!digits || days > kMostDueDays)
+            error = "--due takes a number of days (--due=90)";
+        else
+            options.dueDays = days;
+        return arg == kDue ? 2 : 1;
+    }
+    if (arg == kSort || arg == kDue) {
+        error = std::string(arg) + " needs a value (" + std::string(arg) + "=...)";
+        return 1;
+    }
+    if (arg == kImport) {
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+            error = "--history-import needs a history file (--history-import FILE.sqlite)";
+            return 1;
+        }
+        options.importFile = argv[i + 1];
+        return 2;
+    }
+    if (takeInline(arg, kImport, options.importFile)) {
+        if (options.importFile.empty()) error = "--history-import needs a history file (--history-import FILE.sqlite)";
         return 1;
     }
     if (arg == kHistory) {
@@ -54,11 +91,23 @@ std::string_view historyOptionsHelp() {
     return "  --history [SERIAL|MODEL]  print each recorded body: latest count, first and last reading,\n"
            "                         shots a month, wear and the date it reaches its rated life at that\n"
            "                         pace; with a body named, its readings, oldest first\n"
+           "  --sort=wear|end|last-read  with --history: the most worn first, the soonest end of rated\n"
+           "                         life first, or the body read longest ago first\n"
+           "  --due=DAYS             with --history: only the bodies whose rated life ends within DAYS\n"
+           "                         days at their pace (or has ended)\n"
            "  --report FILE.html     after a reading, --photo or --history SERIAL: write a page per body\n"
-           "                         (several bodies: FILE-SERIAL.html) to keep or share\n"
+           "                         (several bodies: FILE-SERIAL.html) to keep or share; with --history\n"
+           "                         and no body named, one page on every body, the most worn first\n"
+           "  --history-import FILE.sqlite  send the readings of another history file (a desk's own) to\n"
+           "                         this history, each once; says how many were new\n"
            "  --no-history           record nothing (as FRAMETICK_HISTORY=off); readings with a count are\n"
            "                         otherwise kept in $XDG_DATA_HOME/frametick/history.sqlite (Windows:\n"
-           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or at FRAMETICK_HISTORY=PATH\n"
+           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or where FRAMETICK_HISTORY, else\n"
+           "                         \"history = ...\" in $XDG_CONFIG_HOME/frametick/frametick.conf (Windows:\n"
+           "                         %APPDATA%\\Frametick\\frametick.conf), names:\n"
+           "                         a file, or a PostgreSQL server shared by several desks\n"
+           "                         (postgresql://HOST/DB or \"host=HOST dbname=DB sslmode=verify-full\";\n"
+           "                         passwords only through ~/.pgpass, pg_service.conf or PGPASSWORD)\n"
            "                         (--history exits 0 when a body was shown, 1 when none is recorded;\n"
            "                         a report that cannot be written makes the exit status 1)\n";
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The history's options: --history [SERIAL|MODEL], --no-history, --report FILE.
+// The history's options: --history [SERIAL|MODEL], --no-history, --report FILE,
+// --history-import FILE.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,9 @@ struct HistoryOptions {
     std::string body;         // --history SERIAL|MODEL: one body (or one model's bodies)
     bool noHistory = false;   // --no-history
     std::string reportFile;   // --report FILE.html
+    std::string importFile;   // --history-import FILE.sqlite
+    std::string sort;         // --sort=wear|end|last-read (checked by the command)
+    std::optional<std::int64_t> dueDays;  // --due=DAYS
 };
 
 // Takes the option at argv[i] (and its value, where it has one) into `options`;

@@ -12,6 +12,7 @@
 #include "HistoryOptions.h"
 #include "history/HistoryStore.h"
 #include "history/Location.h"
+#include "history/sqlite/SqliteStore.h"
 #include "photo/PhotoReading.h"
 #include "ui/RecordingView.h"
 #include "ui/WindowReadings.h"
@@ -30,6 +31,11 @@ public:
     // `program` names the program in what is said on `err`.
     HistorySession(const HistoryOptions& options, const history::Environment& environment, std::ostream& err,
                    std::string_view program = "frametick-cli");
+    // Says, in one line, how many readings wait on this desk for the server, where
+    // this run kept any. `err` must outlive the session.
+    ~HistorySession();
+    HistorySession(const HistorySession&) = delete;
+    HistorySession& operator=(const HistorySession&) = delete;
 
     // The virtual camera's readings are kept out of a user's history: they are
     // recorded only where FRAMETICK_HISTORY names the file.
@@ -40,13 +46,20 @@ public:
     // Records the reading (when the history is on); complaints go to `err`.
     void record(const history::Reading& reading);
 
-    // The open history, or nullptr (off, or not usable: already said why).
+    // The open history, or nullptr (off, or not usable: already said why). A shared
+    // history reached is first sent the readings that wait on this desk.
     history::HistoryStore* store();
     bool on() const { return !place_.off && !(skipUnlessExplicit_ && !place_.explicitly); }
     const history::Place& place() const { return place_; }
 
 private:
     void say(const std::string& message);
+    // A reading the server could not take: kept in this desk's own history to be
+    // sent at the next run that reaches it.
+    void keepToSend(const history::Reading& reading);
+    // Sends what waits on this desk to the server `store` reached.
+    void sendWaiting(history::HistoryStore& server);
+    history::SqliteStore* local();
 
     history::Place place_;
     std::ostream& err_;
@@ -55,6 +68,10 @@ private:
     bool readOnly_ = false;
     bool tried_ = false;
     std::unique_ptr<history::HistoryStore> store_;
+    std::filesystem::path localPath_;  // this desk's own history, where readings wait
+    std::unique_ptr<history::HistoryStore> local_;
+    bool serverAway_ = false;
+    bool keptToSend_ = false;  // this run kept a reading to send later
 };
 
 // What the windows record each reading with: the time it was read, a live camera

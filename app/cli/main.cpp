@@ -107,12 +107,20 @@ int main(int argc, char** argv) {
     }
 
 #ifdef FRAMETICK_HAVE_HISTORY
+    if (!options.history.importFile.empty()) {
+        if (options.history.show || options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||
+            !options.backend.port.empty() || options.trace || !options.history.reportFile.empty())
+            return usageError("--history-import FILE takes no other option but --no-history");
+        history::ProcessEnvironment environment;
+        app::HistorySession session(options.history, environment, std::cerr);
+        return app::runHistoryImport(options.history, session, std::cout, std::cerr);
+    }
+    if ((!options.history.sort.empty() || options.history.dueDays) && !options.history.show)
+        return usageError("--sort and --due order and choose what --history shows: add --history");
     if (options.history.show) {
         if (options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||
             !options.backend.port.empty() || options.trace)
             return usageError("--history shows the recorded readings: leave out --photo, --virtual-camera, --port and --trace");
-        if (!options.history.reportFile.empty() && options.history.body.empty())
-            return usageError("--report with --history needs a body: --history SERIAL --report FILE.html");
         history::ProcessEnvironment environment;
         app::HistorySession session(options.history, environment, std::cerr);
         return app::runHistoryCommand(options.history, session, options.json, std::cout, std::cerr);

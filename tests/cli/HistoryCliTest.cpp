@@ -293,11 +293,19 @@ TEST_F(HistoryCli, UsageErrors) {
         {"--virtual-camera", "--report="},
         {"--history", "--photo", "x.jpg"},
         {"--history", "--virtual-camera"},
-        {"--history", "--report", "page.html"},
+        // (--history --report FILE with no body named writes the fleet's page.)
+        {"--history", "--sort=size"},
+        {"--history", "--due=soon"},
+        {"--history", "--due=-5"},
+        {"--sort=wear", "--virtual-camera"},
+        {"--due=30", "--photo", "x.jpg"},
+        {"--history-import"},
+        {"--history-import", "desk.sqlite", "--history"},
+        {"--history-import", "desk.sqlite", "--virtual-camera"},
     };
     for (const auto& args : cases) {
         const auto result = runCli(args);
-        EXPECT_EQ(result.exitCode, 2) << args[0] << " " << args[1] << ": " << result.err;
+        EXPECT_EQ(result.exitCode, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "") << ": " << result.err;
         EXPECT_EQ(result.out, "");
     }
 }

@@ -12,7 +12,7 @@
 #include "TempFolder.h"
 #include "history/BodyKey.h"
 #include "history/HistoryStore.h"
-#include "history/Schema.h"
+#include "history/sqlite/Schema.h"
 
 namespace frametick::history {
 namespace {

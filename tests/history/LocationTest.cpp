@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "TempFolder.h"
 #include "history/Location.h"
 #include "history/Utf8Path.h"
 
@@ -63,6 +66,70 @@ TEST_P(LocationTable, Place) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, LocationTable, ::testing::ValuesIn(kCases), [](const auto& param) { return std::string(param.param.name); });
+
+// Where FRAMETICK_HISTORY and the settings file say, and which wins.
+struct SettingCase {
+    const char* name;
+    const char* variable;  // FRAMETICK_HISTORY; nullptr for unset
+    const char* file;      // the settings file's text; nullptr for no file
+    bool noHistory;
+    bool off;
+    std::string server;
+    std::string path;  // relative to the data folder's frametick/ where it starts with "~"
+};
+
+const SettingCase kSettingCases[] = {
+    {"file_names_a_server", nullptr, "# the shop's history\nhistory = postgresql://db.shop.example/frametick?sslmode=verify-full\n",
+     false, false, "postgresql://db.shop.example/frametick?sslmode=verify-full", ""},
+    {"file_names_a_keyword_string", nullptr, "  history=\"host=db dbname=frametick sslmode=verify-full\"  \r\n", false, false,
+     "host=db dbname=frametick sslmode=verify-full", ""},
+    {"file_names_a_file", nullptr, "history = /srv/desk.sqlite\n", false, false, "", "/srv/desk.sqlite"},
+    {"the_variable_wins_over_the_file", "/tmp/h.sqlite", "history = postgres://db/frametick\n", false, false, "", "/tmp/h.sqlite"},
+    {"an_empty_variable_leaves_it_to_the_file", "", "history = postgres://db/frametick\n", false, false, "postgres://db/frametick", ""},
+    {"no_history_wins_over_both", "postgres://db/x", "history = postgres://db/frametick\n", true, true, "", ""},
+    {"file_turns_it_off", nullptr, "history = off\n", false, true, "", ""},
+    {"last_line_counts_and_comments_do_not", nullptr, "history = /a.sqlite\n; history = /b.sqlite\nhistory = /c.sqlite\n",
+     false, false, "", "/c.sqlite"},
+    {"other_keys_and_no_history_key_give_the_default", nullptr, "histories = /x\ncolour = red\n", false, false, "",
+     "~history.sqlite"},
+    {"no_file_gives_the_default", nullptr, nullptr, false, false, "", "~history.sqlite"},
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingTable : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(SettingTable, Place) {
+    const SettingCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string config = utf8Name(folder.path() / "config"), data = utf8Name(folder.path() / "data");
+    std::map<std::string, std::string, std::less<>> variables{
+        {"XDG_CONFIG_HOME", config}, {"APPDATA", config}, {"XDG_DATA_HOME", data}, {"LOCALAPPDATA", data}, {"HOME", data}};
+    if (c.variable) variables["FRAMETICK_HISTORY"] = c.variable;
+    const FixedEnvironment environment(variables);
+    if (c.file) {
+        const auto file = settingsFilePath(environment);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << c.file;
+    }
+    const Place place = historyPlace(environment, c.noHistory);
+    EXPECT_EQ(place.off, c.off);
+    EXPECT_EQ(place.server, c.server);
+    const std::string want = c.path.starts_with("~") ? utf8Name(defaultHistoryPath(environment).parent_path() / c.path.substr(1)) : c.path;
+    EXPECT_EQ(utf8Name(place.path), want);
+    EXPECT_EQ(place.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingTable, ::testing::ValuesIn(kSettingCases), [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ServerName, ConnectionStringsAreServersAndPathsAreFiles) {
+    for (const char* server : {"postgresql://db/frametick", "postgres://u@db:5433/f?sslmode=verify-full", "host=db dbname=f",
+                               "  service=frametick", "dbname = f", "sslmode=verify-full host=db"})
+        EXPECT_TRUE(isServerName(server)) << server;
+    for (const char* file : {"/srv/history.sqlite", "history.sqlite", "./host=db", "/tmp/a=b.sqlite", "=x", "C:\\h.sqlite",
+                             "postgresql:/db", ""})
+        EXPECT_FALSE(isServerName(file)) << file;
+}
 
 }  // namespace
 }  // namespace frametick::history

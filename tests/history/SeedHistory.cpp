@@ -1,6 +1,8 @@
 // frametick-history-seed: writes readings into a history file, for the report's
 // browser check, its screenshot and the --history benchmark.
 //
+// FILE may be a PostgreSQL connection string.
+//
 //   frametick-history-seed FILE MAKE MODEL SERIAL DATE=COUNT...
 //   frametick-history-seed FILE --bodies N --readings M   (M readings of each of N bodies)
 
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "history/HistoryStore.h"
+#include "history/OpenHistory.h"
 #include "history/IsoTime.h"
 
 namespace {
@@ -39,7 +42,13 @@ Reading base(std::string make, std::string model, std::string serial) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return fail("usage: FILE MAKE MODEL SERIAL DATE=COUNT... | FILE --bodies N --readings M");
-    auto opened = HistoryStore::open(argv[1]);
+    // A file, or a server's connection string, as FRAMETICK_HISTORY names either.
+    Place place;
+    if (isServerName(argv[1]))
+        place.server = argv[1];
+    else
+        place.path = argv[1];
+    auto opened = openHistory(place, false);
     for (const auto& message : opened.messages) std::cerr << message << '\n';
     if (!opened.store) return 1;
     auto& store = *opened.store;

@@ -21,7 +21,7 @@
 #include "../Readings.h"
 #include "../TempFolder.h"
 #include "history/HistoryStore.h"
-#include "history/Schema.h"
+#include "history/sqlite/Schema.h"
 
 namespace frametick::history {
 namespace {

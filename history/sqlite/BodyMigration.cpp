@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "BodyKey.h"
+#include "history/BodyKey.h"
 
 namespace frametick::history {
 namespace {

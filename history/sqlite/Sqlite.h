@@ -10,14 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "history/StoreError.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace frametick::history::sql {
 
-class Error : public std::runtime_error {
+class Error : public StoreError {
 public:
-    Error(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    Error(int code, const std::string& message) : StoreError(message), code_(code) {}
     // SQLite's primary result code (SQLITE_CORRUPT, SQLITE_FULL, ...).
     int code() const { return code_; }
 

@@ -34,11 +34,13 @@ constexpr std::array<std::string_view, kSchemaVersion> kSteps{
     // 3: each reading's body, however it was read (BodyKey.h); filled in, and indexed
     // once filled, by mendBodies.
     "ALTER TABLE reading ADD COLUMN body TEXT NOT NULL DEFAULT '';",
+    // 4: the readings a desk keeps for its shared history's server while that is away.
+    "CREATE TABLE to_send (reading INTEGER PRIMARY KEY);",
 };
 
 // What a step does beyond its SQL, right after it; nullptr for none.
 using StepInCode = void (*)(sql::Database&);
-constexpr std::array<StepInCode, kSchemaVersion> kStepsInCode{nullptr, nullptr, mendBodies};
+constexpr std::array<StepInCode, kSchemaVersion> kStepsInCode{nullptr, nullptr, mendBodies, nullptr};
 
 int pragmaInteger(sql::Database& db, std::string_view pragma) {
     auto statement = db.prepare(pragma);
@@ -94,6 +96,7 @@ const Objects kCurrentObjects{
     {"reading_serial", "index:serial"},
     {"reading_body", "index:body,shutter_count"},
     {"sqlite_autoindex_reading_1", "index:make,model,serial,shutter_count"},
+    {"to_send", "table:reading"},
 };
 
 // Every table and index of `all` is in `found` as `expected` has it, or absent from

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Whole-process timings of the history on a PostgreSQL server against the SQLite file,
+in one run. Not a test: the figures depend on the machine. Starts a server of its own
+(tests/history/postgresql/server.sh: 127.0.0.1, a free port, TLS on, fsync off) and
+stops it afterwards.
+
+1. What recording adds to a reading: frametick-cli --virtual-camera=SCENARIO (a new
+   count each run) with the history in a file, on the server, and off, in turn.
+2. --history over 100,000 readings of 1,000 bodies, in a file and on the server:
+   wall time and peak memory (the process's maximum resident set).
+3. Ten desks recording at once: ten processes, 200 readings each of bodies of their
+   own, into one server (and into one file, to compare): readings per second in all.
+
+Usage: bench/shared-history-timings.py [--build-dir build/native] [--runs 7]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def run(cmd, env):
+    """Wall seconds, CPU seconds and peak memory (KiB) of one process."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    _, status, usage = os.wait4(proc.pid, 0)
+    code = os.waitstatus_to_exitcode(status)
+    wall = time.perf_counter() - start
+    if code not in (0, 1):
+        sys.exit(f"{cmd[0]} failed ({code}): {proc.stderr.read().decode(errors='replace')}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def env_with(history, home):
+    env = dict(os.environ)
+    env.update(FRAMETICK_HISTORY=history, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"))
+    return env
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", default="build/native")
+    parser.add_argument("--runs", type=int, default=7)
+    args = parser.parse_args()
+    cli = os.path.join(args.build_dir, "app/cli/frametick-cli")
+    seed = os.path.join(args.build_dir, "tests/history/frametick-history-seed")
+    script = os.path.join(ROOT, "tests/history/postgresql/server.sh")
+    tmp = tempfile.mkdtemp(prefix="frametick-shared-bench-")
+    state = os.path.join(tmp, "server")
+    subprocess.run(["bash", script, "start", state], check=True)
+    try:
+        values = {}
+        with open(os.path.join(state, "server.env")) as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                values[key] = value.strip("'")
+        admin = values["FRAMETICK_TEST_PG"]
+
+        def database(name):
+            subprocess.run(["psql", admin, "-q", "-c", f"CREATE DATABASE {name}"], check=True)
+            return f"host=127.0.0.1 port={values['FRAMETICK_TEST_PG_PORT']} user=frametick dbname={name}"
+
+        # 1. One reading a process, a new count each time.
+        server = database("one_reading")
+        histories = {"file": os.path.join(tmp, "one.sqlite"), "server": server, "off": "off"}
+        timings = {name: [] for name in histories}
+        for i in range(args.runs):
+            scenario = os.path.join(tmp, f"camera-{i}.json")
+            with open(scenario, "w") as f:
+                json.dump({"cameras": [{"properties": {"2": "Canon EOS 7D", "21": "0580123456"},
+                                        "shutter_count": 10000 + i}]}, f)
+            for name, history in histories.items():
+                timings[name].append(run([cli, f"--virtual-camera={scenario}"], env_with(history, tmp)))
+        off_wall = statistics.median(r[0] for r in timings["off"])
+        off_cpu = statistics.median(r[1] for r in timings["off"])
+        print(f"1. frametick-cli --virtual-camera, one reading recorded (medians of {args.runs}):")
+        for name in ("file", "server", "off"):
+            wall = statistics.median(r[0] for r in timings[name])
+            cpu = statistics.median(r[1] for r in timings[name])
+            print(f"   {name:6}: {wall * 1000:7.1f} ms wall, {cpu * 1000:6.1f} ms CPU;"
+                  f" added {(wall - off_wall) * 1000:6.1f} ms wall, {(cpu - off_cpu) * 1000:5.1f} ms CPU")
+
+        # 2. --history over 100,000 readings of 1,000 bodies.
+        big = {"file": os.path.join(tmp, "big.sqlite"), "server": database("big")}
+        print("2. frametick-cli --history over 100,000 readings of 1,000 bodies:")
+        for name, history in big.items():
+            start = time.perf_counter()
+            subprocess.run([seed, history, "--bodies", "1000", "--readings", "100"], check=True)
+            seeded = time.perf_counter() - start
+            rows = [run([cli, "--history"], env_with(history, tmp)) for _ in range(max(3, args.runs // 2))]
+            print(f"   {name:6}: {statistics.median(r[0] for r in rows) * 1000:7.1f} ms wall,"
+                  f" {statistics.median(r[1] for r in rows) * 1000:7.1f} ms CPU,"
+                  f" peak memory {max(r[2] for r in rows) / 1024:.1f} MiB (seeded in {seeded:.1f} s)")
+
+        # 3. Ten desks at once, 200 readings each.
+        print("3. ten desks recording at once, 200 readings each:")
+        for name, history in (("file", os.path.join(tmp, "desks.sqlite")), ("server", database("desks"))):
+            start = time.perf_counter()
+            procs = []
+            for desk in range(10):
+                dated = [f"2026-01-01T{h:02d}:{m:02d}:00Z={1000 + h * 60 + m}" for h in range(4) for m in range(50)]
+                procs.append(subprocess.Popen([seed, history, "Canon", "Canon EOS 7D", f"DESK{desk:02d}"] + dated))
+            codes = [p.wait() for p in procs]
+            wall = time.perf_counter() - start
+            if any(codes):
+                sys.exit(f"a desk failed: {codes}")
+            print(f"   {name:6}: 2,000 readings in {wall:.2f} s, {2000 / wall:,.0f} readings a second in all")
+    finally:
+        subprocess.run(["bash", script, "stop", state])
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

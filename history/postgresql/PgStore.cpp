@@ -1,0 +1,157 @@
+#include "PgStore.h"
+
+#include "PgSchema.h"
+#include "history/BodyKey.h"
+#include "history/ServerHistory.h"
+#include "history/sqlite/Schema.h"
+
+namespace frametick::history::postgresql {
+namespace {
+
+constexpr std::string_view kReadingColumns =
+    "make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
+    " firmware_version, owner_name, artist_name, copyright, count_source";
+// As the file orders them (bodies by their maker's name, then each body's readings
+// by date), compared byte by byte as SQLite does, whatever the server's collation.
+constexpr std::string_view kOrder =
+    " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\", recorded_at IS NULL, recorded_at COLLATE \"C\","
+    " shutter_count";
+constexpr std::string_view kWithMaker =
+    " FROM reading JOIN (SELECT body AS maker_body, min(nullif(upper(make COLLATE \"C\"), '')) AS maker"
+    " FROM reading GROUP BY body) makers ON maker_body = body";
+// Rows a cursor hands over at a time: a whole fleet's readings never sit in memory.
+constexpr std::string_view kFetch = "FETCH 2000 FROM frametick_readings";
+
+Reading readingOf(const pq::Result& row, int at) {
+    Reading r;
+    r.make = row.text(at, 0);
+    r.model = row.text(at, 1);
+    r.serial = row.text(at, 2);
+    r.shutterCount = static_cast<std::uint64_t>(row.integer(at, 3));
+    if (auto mechanical = row.optionalInteger(at, 4)) r.mechanicalShutterCount = static_cast<std::uint64_t>(*mechanical);
+    r.source = row.text(at, 5) == "photo" ? Source::Photo : Source::Camera;
+    r.origin = row.text(at, 6);
+    r.recordedAt = row.isNull(at, 7) ? std::string() : row.text(at, 7);
+    r.readAt = row.text(at, 8);
+    r.firmwareVersion = row.text(at, 9);
+    r.ownerName = row.text(at, 10);
+    r.artistName = row.text(at, 11);
+    r.copyright = row.text(at, 12);
+    r.countSource = row.text(at, 13);
+    return r;
+}
+
+}  // namespace
+
+PgStore::PgStore(pq::Connection connection, bool empty)
+    : connection_(std::move(connection)), where_(connection_.where()), empty_(empty) {}
+
+std::string PgStore::name() const { return serverName(where_); }
+
+Opened PgStore::open(const std::string& conninfo, bool forReading) {
+    Opened opened;
+    std::string error;
+    const auto password = pq::namesPassword(conninfo, error);
+    if (!password) {
+        opened.messages.push_back("The history's connection string cannot be read: " + error + ".");
+        return opened;
+    }
+    if (*password) {
+        opened.messages.push_back(std::string(kPasswordRefused));
+        return opened;
+    }
+    std::optional<pq::Connection> connection;
+    try {
+        connection.emplace(conninfo);
+    } catch (const pq::Error& e) {
+        opened.unreachable = true;
+        opened.messages.push_back(serverName(describeServer(conninfo)) + " cannot be reached: " + e.what());
+        return opened;
+    }
+    const std::string where = connection->where();
+    try {
+        ServerLayout layout = readServerLayout(*connection);
+        const bool none = layout.version == 0 && !layout.foreign;
+        if (!(forReading && none) && !layout.foreign && layout.version < kSchemaVersion) layout = migrateServer(*connection);
+        if (layout.foreign) {
+            opened.messages.push_back(serverName(where) +
+                                      " holds a table \"reading\" that is not Frametick's: it is left as it is, and not used.");
+            return opened;
+        }
+        if (layout.version > kSchemaVersion) {
+            opened.messages.push_back(serverName(where) + " cannot be used: it was laid out by a newer Frametick (layout " +
+                                      std::to_string(layout.version) + "); it is left as it is.");
+            return opened;
+        }
+        opened.store.reset(new PgStore(std::move(*connection), forReading && none));
+    } catch (const pq::Error& e) {
+        opened.unreachable = !connection->ok();
+        opened.messages.push_back(serverName(where) + " cannot be used: " + e.what());
+    }
+    return opened;
+}
+
+std::string PgStore::record(const Reading& r, bool* added) {
+    constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(INT64_MAX);
+    if (r.shutterCount > kLargest || r.mechanicalShutterCount.value_or(0) > kLargest)
+        return "The reading was not recorded in the history: its count is too large to be a count.";
+    try {
+        const auto result = connection_.exec(
+            "INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
+            " origin, firmware_version, owner_name, artist_name, copyright, count_source, body)"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)"
+            // The body at a count recorded already, by another desk too, keeps its first row.
+            " ON CONFLICT DO NOTHING RETURNING 1",
+            {r.make, r.model, r.serial, std::to_string(r.shutterCount),
+             r.mechanicalShutterCount ? std::optional<std::string>(std::to_string(*r.mechanicalShutterCount)) : std::nullopt,
+             std::string(sourceName(r.source)), r.recordedAt.empty() ? std::nullopt : std::optional<std::string>(r.recordedAt),
+             r.readAt, r.origin, r.firmwareVersion, r.ownerName, r.artistName, r.copyright, r.countSource,
+             bodyKey(r.make, r.model, r.serial)});
+        if (added) *added = result.rows() > 0;
+        return {};
+    } catch (const pq::Error& e) {
+        return "The reading was not recorded in " + name() + ": " + e.what() + ".";
+    }
+}
+
+void PgStore::eachReading(const std::function<void(Reading&&)>& visit) {
+    if (empty_) return;
+    pq::Transaction transaction(connection_);
+    connection_.exec("DECLARE frametick_readings NO SCROLL CURSOR FOR SELECT " + std::string(kReadingColumns) +
+                     std::string(kWithMaker) + std::string(kOrder));
+    for (;;) {
+        const auto rows = connection_.exec(kFetch);
+        if (rows.rows() == 0) break;
+        for (int at = 0; at < rows.rows(); ++at) visit(readingOf(rows, at));
+    }
+    transaction.commit();
+}
+
+std::vector<Reading> PgStore::readingsOf(std::string_view name) {
+    std::vector<Reading> out;
+    if (empty_) return out;
+    const auto [model, modelWithoutMaker] = modelKeysOfName(name);
+    // A serial in any of its forms, by the body key's serial; a model as either path
+    // names it, by the body key's model. Letter case aside as the file compares it
+    // (ASCII only).
+    const auto rows = connection_.exec(
+        "SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) +
+            " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
+            " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
+            " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
+            " OR split_part(body, E'\\t', 1) IN ($3, $4)" +
+            std::string(kOrder),
+        {std::string(name), serialKey(name), model, modelWithoutMaker});
+    for (int at = 0; at < rows.rows(); ++at) out.push_back(readingOf(rows, at));
+    return out;
+}
+
+}  // namespace frametick::history::postgresql
+
+namespace frametick::history {
+
+Opened openServerHistory(const std::string& conninfo, bool forReading) {
+    return postgresql::PgStore::open(conninfo, forReading);
+}
+
+}  // namespace frametick::history

@@ -1,0 +1,35 @@
+#pragma once
+// The history in a PostgreSQL database that several desks share.
+
+#include <optional>
+#include <string>
+
+#include "Pq.h"
+#include "history/HistoryStore.h"
+
+namespace frametick::history::postgresql {
+
+class PgStore final : public HistoryStore {
+public:
+    // Connects and brings the tables to this build's layout (`forReading`: a database
+    // without our tables reads as an empty history, and nothing is made).
+    static Opened open(const std::string& conninfo, bool forReading);
+
+    using HistoryStore::record;
+    std::string record(const Reading& reading, bool* added) override;
+    std::vector<std::string> takeMessages() override { return {}; }
+    std::vector<Reading> readingsOf(std::string_view name) override;
+    void eachReading(const std::function<void(Reading&&)>& visit) override;
+    std::string name() const override;
+    std::string where() const override { return where_; }
+    bool reachable() const override { return connection_.ok(); }
+
+private:
+    PgStore(pq::Connection connection, bool empty);
+
+    pq::Connection connection_;
+    std::string where_;
+    bool empty_;  // read-only, and the database holds none of our tables
+};
+
+}  // namespace frametick::history::postgresql

@@ -1,0 +1,139 @@
+// The store's rules, one table of cases run against each engine: the SQLite file and
+// the PostgreSQL server (where the tests started one).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "Readings.h"
+#include "TempFolder.h"
+#include "history/BodyKey.h"
+#include "history/OpenHistory.h"
+#include "postgresql/TestServer.h"
+
+namespace frametick::history {
+namespace {
+
+using test::reading;
+
+enum class Engine { Sqlite, Postgresql };
+
+struct Case {
+    const char* name;
+    std::function<void(HistoryStore&)> check;
+};
+
+std::vector<std::string> counts(const std::vector<Reading>& readings) {
+    std::vector<std::string> out;
+    for (const auto& r : readings) out.push_back(r.serial + ":" + std::to_string(r.shutterCount));
+    return out;
+}
+
+const Case kCases[] = {
+    {"a_body_at_one_count_keeps_its_first_row",
+     [](HistoryStore& store) {
+         bool added = false;
+         ASSERT_EQ(store.record(reading("1001", 500), &added), "");
+         EXPECT_TRUE(added);
+         auto again = reading("1001", 500, "2026-02-01T10:00:00Z");
+         again.ownerName = "later";
+         ASSERT_EQ(store.record(again, &added), "");
+         EXPECT_FALSE(added);
+         // The same body over USB: another spelling of the maker and model, a padded serial.
+         auto usb = reading("0001001", 500, "2026-03-01T10:00:00Z", "D850", Source::Camera);
+         usb.make = "Nikon Corporation";
+         ASSERT_EQ(store.record(usb, &added), "");
+         EXPECT_FALSE(added);
+         ASSERT_EQ(store.record(reading("1001", 501), &added), "");
+         EXPECT_TRUE(added);
+         const auto all = store.readings();
+         ASSERT_EQ(all.size(), 2u);
+         EXPECT_EQ(all[0].ownerName, "");
+         EXPECT_EQ(all[0].recordedAt, "2026-01-01T10:00:00Z");
+     }},
+    {"bodies_by_maker_then_body_and_readings_by_date_undated_last",
+     [](HistoryStore& store) {
+         auto canon = reading("77", 10, "2025-05-01T00:00:00Z", "Canon EOS R5");
+         canon.make = "Canon";
+         auto noMake = reading("55", 1, "2025-01-01T00:00:00Z", "Mystery");
+         noMake.make = "";
+         for (const auto& r : {reading("2", 30, "2026-03-01T00:00:00Z"), reading("2", 10, ""), reading("2", 20, "2026-01-01T00:00:00Z"),
+                               reading("1", 5, "2026-06-01T00:00:00Z"), canon, noMake})
+             ASSERT_EQ(store.record(r), "");
+         // No maker first, then CANON before NIKON; byte order ("1" < "2"), whatever the server's collation.
+         EXPECT_EQ(counts(store.readings()), (std::vector<std::string>{"55:1", "77:10", "1:5", "2:20", "2:30", "2:10"}));
+     }},
+    {"found_by_serial_in_any_form_or_by_model_either_way",
+     [](HistoryStore& store) {
+         ASSERT_EQ(store.record(reading("0002567806", 9000, "2026-01-01T00:00:00Z", "D5300", Source::Camera)), "");
+         ASSERT_EQ(store.record(reading("2567806", 9608, "2026-02-01T00:00:00Z", "NIKON D5300")), "");
+         ASSERT_EQ(store.record(reading("9999", 1, "2026-02-01T00:00:00Z", "NIKON D850")), "");
+         for (const char* name : {"2567806", "0002567806", "d5300", "NIKON D5300", "nikon d5300"})
+             EXPECT_EQ(store.readingsOf(name).size(), 2u) << name;
+         EXPECT_EQ(store.readingsOf("D85").size(), 0u);
+         EXPECT_EQ(store.readingsOf("' OR '1'='1").size(), 0u);
+     }},
+    {"texts_come_back_as_they_went_in",
+     [](HistoryStore& store) {
+         auto r = reading("x'); DROP TABLE reading; --", 42);
+         r.ownerName = "Åsa \xe5\x86\x99\xe7\x9c\x9f <b>\"owner\"</b>";
+         r.artistName = std::string("tab\there\nnewline");
+         r.copyright = "100%_\\";
+         r.mechanicalShutterCount = 40;
+         ASSERT_EQ(store.record(r), "");
+         auto plain = reading("plain", 7);
+         ASSERT_EQ(store.record(plain), "");
+         const auto all = store.readingsOf("x'); DROP TABLE reading; --");
+         ASSERT_EQ(all.size(), 1u);
+         EXPECT_EQ(all[0].ownerName, r.ownerName);
+         EXPECT_EQ(all[0].artistName, r.artistName);
+         EXPECT_EQ(all[0].copyright, r.copyright);
+         EXPECT_EQ(all[0].mechanicalShutterCount, std::optional<std::uint64_t>(40));
+         EXPECT_EQ(store.readingsOf("plain").at(0).mechanicalShutterCount, std::nullopt);
+     }},
+    {"a_count_past_signed_64_bits_is_refused",
+     [](HistoryStore& store) {
+         EXPECT_NE(store.record(reading("1", std::numeric_limits<std::uint64_t>::max())), "");
+         auto r = reading("1", 3);
+         r.mechanicalShutterCount = std::uint64_t{1} << 63;
+         EXPECT_NE(store.record(r), "");
+         EXPECT_TRUE(store.readings().empty());
+     }},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Engine engine, std::ostream* os) { *os << (engine == Engine::Sqlite ? "sqlite" : "postgresql"); }
+
+class StoreTable : public ::testing::TestWithParam<std::tuple<Engine, Case>> {};
+
+TEST_P(StoreTable, Rule) {
+    const auto& [engine, c] = GetParam();
+    test::TempFolder folder;
+    Place place;
+    if (engine == Engine::Sqlite) {
+        place.path = folder.path() / "history.sqlite";
+    } else {
+        const auto* server = test::TestServer::get();
+        if (!server) GTEST_SKIP() << "no test server (run through ctest, which starts one)";
+        place.server = server->freshDatabase();
+    }
+    auto opened = openHistory(place, false);
+    ASSERT_TRUE(opened.store) << (opened.messages.empty() ? "" : opened.messages.front());
+    c.check(*opened.store);
+    // What was kept reads the same through a reader's own open.
+    const auto written = opened.store->readings();
+    opened.store.reset();
+    auto reader = openHistory(place, true);
+    ASSERT_TRUE(reader.store);
+    EXPECT_EQ(counts(reader.store->readings()), counts(written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTable, ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgresql), ::testing::ValuesIn(kCases)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param) == Engine::Sqlite ? "sqlite_" : "postgresql_") +
+                                    std::get<1>(param.param).name;
+                         });
+
+}  // namespace
+}  // namespace frametick::history
