@@ -20,7 +20,7 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-class HostileBody : public PtpIpReading, public ::testing::WithParamInterface<HostileCase> {
+class HostileCard : public PtpIpReading {
 protected:
     // The Nikon card body with `changes` merged into its "body".
     std::string hostileBody(const char* changes) {
@@ -32,6 +32,8 @@ protected:
         return path;
     }
 };
+
+class HostileBody : public HostileCard, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileBody, EndsWithJsonAndATrueNote) {
     const auto& c = GetParam();
@@ -77,15 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DripsWhileTheCardIsListed",
                     R"({"hostile": {"drip_from": "get_object_handles", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while its card was listed"},
-        // A folder claiming 65,535 files: the listing gives the deadline its turn.
-        HostileCase{"FolderOf65535Files",
-                    R"({"card": {"files": null, "generate": {"folders": 1, "files_per_folder": 65535, "folder_suffix": "NIKON",
-                                              "file_prefix": "DSC_", "fixture": "exiv2-bug922a.jpg"}}})",
-                    "5", "The camera answered too slowly while its card was listed"},
         HostileCase{"DripsWhileThePhotoIsRead",
                     R"({"hostile": {"drip_from": "get_partial_object", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while DSC_7757.JPG was read off its card"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A folder claiming 65,535 files, past what a DCF folder holds: listed in one pass, it
+// gives its newest photo's count well within the default deadline.
+TEST_F(HostileCard, AFolderOf65535FilesGivesItsNewestPhotosCount) {
+    const std::uint16_t port = startEmulator(
+        hostileBody(R"({"card": {"files": null, "generate": {"folders": 1, "files_per_folder": 65535,
+                       "folder_suffix": "NIKON", "file_prefix": "DSC_", "fixture": "exiv2-bug922a.jpg"}}})"),
+        {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
+    ASSERT_NE(port, 0);
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=" + ptpipPort(port)}, &outcome);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(reading["shutter_count"], 7757) << reading;
+    ASSERT_TRUE(reading["count_source"].is_string()) << reading;
+    EXPECT_NE(reading["count_source"].get<std::string>().find("DSC_65534.JPG"), std::string::npos) << reading;
+}
 
 // The camera's seven texts on a terminal: escape sequences and line breaks are shown,
 // never obeyed, in plain output as in a photo's; JSON carries them escaped.
