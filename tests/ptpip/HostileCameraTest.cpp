@@ -100,6 +100,26 @@ TEST_F(HostileCard, AFolderOf65535FilesGivesItsNewestPhotosCount) {
     EXPECT_NE(reading["count_source"].get<std::string>().find("DSC_65534.JPG"), std::string::npos) << reading;
 }
 
+// An ObjectInfo cut inside its fixed part, beside the newest photo: libgphoto2 2.5.30
+// reads up to 6 bytes past such an answer (found by fuzz-ptp-answers; the sanitizer
+// build sees it). The file it describes is passed by; the newest photo still counts.
+TEST_F(HostileCard, AnObjectInfoCutShortIsNotReadPastItsEnd) {
+    for (const int length : {48, 52}) {
+        std::ifstream in(body("nikon-d5300-card.json"));
+        json file = json::parse(in);
+        for (auto& f : file["body"]["card"]["files"])
+            if (f["path"] == "DCIM/101NIKON/DSC_7700.JPG") f["object_info_length"] = length;
+        const auto path = (home_ / "cut-object-info.json").string();
+        std::ofstream(path) << file.dump();
+        const std::uint16_t port = startEmulator(path, {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
+        ASSERT_NE(port, 0);
+        ChildProcess::Outcome outcome;
+        const json reading = readJson({"--port=" + ptpipPort(port)}, &outcome);
+        EXPECT_EQ(outcome.exitCode, 0) << length << ": " << outcome.err;
+        EXPECT_EQ(reading["shutter_count"], 7757) << length << ": " << reading;
+    }
+}
+
 // The camera's seven texts on a terminal: escape sequences and line breaks are shown,
 // never obeyed, in plain output as in a photo's; JSON carries them escaped.
 TEST_F(PtpIpReading, PlainOutputShowsTheCameraTextsWithoutControls) {

@@ -29,6 +29,11 @@ typedef int (*frametick_ptp2_list_files_func) (Camera *camera, const char *folde
 					       GPContext *context);
 typedef void (*frametick_ptp2_free_files_func) (struct frametick_ptp2_file *files, unsigned int count);
 
+/* The driver's own definitions of the two, for those built with it. */
+int frametick_ptp2_list_files (Camera *camera, const char *folder, struct frametick_ptp2_file **files,
+			       unsigned int *count, GPContext *context);
+void frametick_ptp2_free_files (struct frametick_ptp2_file *files, unsigned int count);
+
 #define FRAMETICK_PTP2_LIST_FILES	"frametick_ptp2_list_files"
 #define FRAMETICK_PTP2_FREE_FILES	"frametick_ptp2_free_files"
 
