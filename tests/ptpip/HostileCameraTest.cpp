@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 // A folder claiming 65,535 files, past what a DCF folder holds: listed in one pass, it
-// gives its newest photo's count well within the default deadline.
+// gives its newest photo's count (in seconds; a minute and more before, and never
+// under the sanitizers, whose allocator moved the driver's growing object list on
+// every file). The deadline and the wait leave room for the sanitizer build.
 TEST_F(HostileCard, AFolderOf65535FilesGivesItsNewestPhotosCount) {
     const std::uint16_t port = startEmulator(
         hostileBody(R"({"card": {"files": null, "generate": {"folders": 1, "files_per_folder": 65535,
@@ -93,7 +95,7 @@ TEST_F(HostileCard, AFolderOf65535FilesGivesItsNewestPhotosCount) {
         {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
     ASSERT_NE(port, 0);
     ChildProcess::Outcome outcome;
-    const json reading = readJson({"--port=" + ptpipPort(port)}, &outcome);
+    const json reading = readJson({"--port=" + ptpipPort(port), "--timeout", "100"}, &outcome, 105s);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(reading["shutter_count"], 7757) << reading;
     ASSERT_TRUE(reading["count_source"].is_string()) << reading;
