@@ -8,11 +8,15 @@ and with Frametick's patched one (after), against the PTP/IP emulator.
   dataset with 200 MiB.
 
 "before" points CAMLIBS at the system's libgphoto2 driver folder; "after" uses the
-driver built beside frametick-cli. Prints one line per run. Not a test: the figures
-depend on the machine and its load.
+driver built beside frametick-cli; "earlier", with --earlier-driver DIR, a folder
+holding a ptp2.so of an earlier Frametick (the reader falls back to libgphoto2's own
+file lists where the driver lacks Frametick's listing call). Prints one line per run.
+Not a test: the figures depend on the machine and its load.
 
 Usage: bench/hostile-cameras.py [--build-dir build/native] [--files 5000,9999,65535]
-                                [--limit 150] [--timeout 60]
+                                [--limit 150] [--timeout 60] [--runs 1]
+                                [--drivers before,earlier,after] [--earlier-driver DIR]
+                                [--no-memory]
 """
 
 import argparse
@@ -76,16 +80,23 @@ def main():
     parser.add_argument("--files", default="5000,9999,65535")
     parser.add_argument("--limit", type=int, default=150, help="seconds a run may take")
     parser.add_argument("--timeout", type=int, default=60, help="frametick-cli --timeout")
+    parser.add_argument("--runs", type=int, default=1, help="runs of each listing")
+    parser.add_argument("--drivers", default="before,earlier,after", help="which drivers to measure")
+    parser.add_argument("--earlier-driver", help="folder of an earlier Frametick's ptp2.so")
+    parser.add_argument("--no-memory", action="store_true", help="skip the padded DeviceInfo")
     args = parser.parse_args()
     fixtures = subprocess.run(["bash", "scripts/fetch-photo-fixtures.sh"], capture_output=True, text=True,
                               check=True).stdout.strip()
     base = dict(os.environ, HOME=tempfile.mkdtemp(prefix="frametick-bench-home-"))
     base.pop("CAMLIBS", None)
-    drivers = {"before": dict(base, CAMLIBS=system_driver_dir()), "after": base}
+    known = {"before": dict(base, CAMLIBS=system_driver_dir()), "after": base}
+    if args.earlier_driver:
+        known["earlier"] = dict(base, CAMLIBS=os.path.abspath(args.earlier_driver))
+    drivers = {name: known[name] for name in args.drivers.split(",") if name in known}
     with tempfile.TemporaryDirectory() as workdir:
         # The peak memory first, each in a process of its own, so that ru_maxrss is its own.
         huge = body_file(workdir, "huge-device-info.json", {"hostile": {"device_info_padding": 200 << 20}})
-        for name, env in drivers.items():
+        for name, env in drivers.items() if not args.no_memory else []:
             out = subprocess.run([sys.executable, __file__, "--one-peak", huge, fixtures, args.build_dir],
                                  env=env, capture_output=True, text=True)
             print(f"200 MiB DeviceInfo, {name}: {out.stdout.strip()}", flush=True)
@@ -94,9 +105,10 @@ def main():
                 "folders": 1, "files_per_folder": count, "folder_suffix": "NIKON", "file_prefix": "DSC_",
                 "extension": ".JPG", "fixture": "exiv2-bug922a.jpg"}}})
             for name, env in drivers.items():
-                elapsed, _, said = run(args.build_dir, body, fixtures, env, args.limit,
-                                       ["--timeout", str(args.timeout)])
-                print(f"{count} files, {name}: {elapsed:.2f} s, {said}", flush=True)
+                for _ in range(args.runs):
+                    elapsed, _, said = run(args.build_dir, body, fixtures, env, args.limit,
+                                           ["--timeout", str(args.timeout)])
+                    print(f"{count} files, {name}: {elapsed:.2f} s, {said}", flush=True)
 
 
 def one_peak(body, fixtures, build):

@@ -1,10 +1,31 @@
 #include "Gphoto2Card.h"
 
+#include <dlfcn.h>
 #include <gphoto2/gphoto2-result.h>
 
 #include "Gphoto2Owners.h"
 
 namespace frametick::gphoto2 {
+
+Gphoto2Card::Gphoto2Card(Camera* camera, GPContext* context, Quietly quietly)
+    : camera_(camera), context_(context), quietly_(std::move(quietly)), driver_(driverCalls(camera)) {}
+
+// The driver libgphoto2 loaded for this camera is the module its calls live in; its
+// own calls are looked up there (never in a module of that name elsewhere).
+Gphoto2Card::DriverCalls Gphoto2Card::driverCalls(Camera* camera) {
+    DriverCalls calls;
+    if (!camera || !camera->functions || !camera->functions->exit) return calls;
+    Dl_info where{};
+    // A function pointer as an address to look up: dladdr's only way in.
+    if (!::dladdr(reinterpret_cast<void*>(camera->functions->exit), &where) || !where.dli_fname) return calls;
+    void* module = ::dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return calls;
+    calls.module = std::shared_ptr<void>(module, [](void* m) { ::dlclose(m); });
+    calls.listFiles = reinterpret_cast<frametick_ptp2_list_files_func>(::dlsym(module, FRAMETICK_PTP2_LIST_FILES));
+    calls.freeFiles = reinterpret_cast<frametick_ptp2_free_files_func>(::dlsym(module, FRAMETICK_PTP2_FREE_FILES));
+    if (!calls.listFiles || !calls.freeFiles) return {};
+    return calls;
+}
 
 bool Gphoto2Card::failed(int result) {
     if (result >= GP_OK) return false;
@@ -49,9 +70,35 @@ std::optional<std::vector<std::string>> Gphoto2Card::list(const std::string& fol
 }
 
 std::optional<std::vector<std::string>> Gphoto2Card::folders(const std::string& folder) { return list(folder, true); }
-std::optional<std::vector<std::string>> Gphoto2Card::files(const std::string& folder) { return list(folder, false); }
+std::optional<std::vector<std::string>> Gphoto2Card::files(const std::string& folder) {
+    return driver_.listFiles ? listThroughDriver(folder) : list(folder, false);
+}
+
+std::optional<std::vector<std::string>> Gphoto2Card::listThroughDriver(const std::string& folder) {
+    frametick_ptp2_file* raw = nullptr;
+    unsigned int count = 0;
+    const int r = quietly_([&] { return driver_.listFiles(camera_, folder.c_str(), &raw, &count, context_); });
+    const std::unique_ptr<frametick_ptp2_file, std::function<void(frametick_ptp2_file*)>> files(
+        raw, [&](frametick_ptp2_file* f) { driver_.freeFiles(f, count); });
+    listedFolder_.clear();
+    listed_.clear();
+    if (failed(r)) return std::nullopt;
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        const frametick_ptp2_file& f = raw[i];
+        if (!f.name) continue;
+        // The first of a name stands, as in libgphoto2's own listing.
+        if (listed_.emplace(f.name, CardFileInfo{f.size, f.mtime}).second) names.emplace_back(f.name);
+    }
+    listedFolder_ = folder;
+    return names;
+}
 
 std::optional<CardFileInfo> Gphoto2Card::fileInfo(const std::string& folder, const std::string& name) {
+    if (folder == listedFolder_) {
+        if (const auto it = listed_.find(name); it != listed_.end()) return it->second;
+    }
     CameraFileInfo info{};
     if (failed(quietly_([&] { return gp_camera_file_get_info(camera_, folder.c_str(), name.c_str(), &info, context_); })))
         return std::nullopt;

@@ -3,12 +3,15 @@
 // file details and partial reads (PTP GetPartialObject). Nothing is written.
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <gphoto2/gphoto2-camera.h>
 #include <gphoto2/gphoto2-context.h>
 
 #include "camera/CameraCard.h"
+#include "camera/gphoto2/ptp2/frametick-ptp2.h"
 
 namespace frametick::gphoto2 {
 
@@ -16,8 +19,7 @@ class Gphoto2Card final : public CameraCard {
 public:
     // Each libgphoto2 call runs through `quietly`, which keeps its output off the terminal.
     using Quietly = std::function<int(const std::function<int()>&)>;
-    Gphoto2Card(Camera* camera, GPContext* context, Quietly quietly)
-        : camera_(camera), context_(context), quietly_(std::move(quietly)) {}
+    Gphoto2Card(Camera* camera, GPContext* context, Quietly quietly);
 
     std::optional<std::vector<std::string>> folders(const std::string& folder) override;
     std::optional<std::vector<std::string>> files(const std::string& folder) override;
@@ -28,12 +30,25 @@ public:
     CardFailure lastFailure() const override { return lastFailure_; }
 
 private:
+    // Frametick's ptp2 driver's own calls, when the loaded driver is Frametick's.
+    struct DriverCalls {
+        std::shared_ptr<void> module;  // holds the driver loaded while its calls are kept
+        frametick_ptp2_list_files_func listFiles = nullptr;
+        frametick_ptp2_free_files_func freeFiles = nullptr;
+    };
+    static DriverCalls driverCalls(Camera* camera);
+
     std::optional<std::vector<std::string>> list(const std::string& folder, bool wantFolders);
+    std::optional<std::vector<std::string>> listThroughDriver(const std::string& folder);
     bool failed(int result);
 
     Camera* camera_;
     GPContext* context_;
     Quietly quietly_;
+    DriverCalls driver_;
+    // The details of the files of the folder the driver listed last, by name.
+    std::string listedFolder_;
+    std::map<std::string, CardFileInfo> listed_;
     std::string lastError_;
     CardFailure lastFailure_ = CardFailure::kNoAnswer;
 };

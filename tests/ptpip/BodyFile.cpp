@@ -58,7 +58,8 @@ public:
     }
 
     void file(const std::string& path, std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::string captured,
-              std::uint64_t size, std::optional<std::uint32_t> reportedSize) {
+              std::uint64_t size, std::optional<std::uint32_t> reportedSize,
+              std::optional<std::size_t> infoLength = std::nullopt) {
         const auto slash = path.rfind('/');
         CardObject object;
         object.parent = slash == std::string::npos ? 0 : folder(path.substr(0, slash));
@@ -68,6 +69,7 @@ public:
         object.size = std::max<std::uint64_t>(size, bytes->size());
         object.bytes = std::move(bytes);
         object.reportedSize = reportedSize;
+        object.infoLength = infoLength;
         card_.push_back(std::move(object));
     }
 
@@ -98,8 +100,10 @@ void readCard(const json& card, const std::string& fixturesDir, EmulatedCamera& 
         }
         std::optional<std::uint32_t> reported;
         if (f.contains("reported_size")) reported = f.at("reported_size").get<std::uint32_t>();
+        std::optional<std::size_t> infoLength;
+        if (f.contains("object_info_length")) infoLength = f.at("object_info_length").get<std::size_t>();
         builder.file(f.at("path").get<std::string>(), std::move(bytes), f.value("captured", "20240101T120000"),
-                     f.value("size", std::uint64_t{0}), reported);
+                     f.value("size", std::uint64_t{0}), reported, infoLength);
     }
     if (card.contains("generate")) {
         const auto& g = card.at("generate");

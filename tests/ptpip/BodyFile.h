@@ -11,7 +11,8 @@
 //                    {"code": "501e", "text": "Ada"}],
 //     "card": {"files": [{"path": "DCIM/100NIKON/DSC_0042.JPG", "fixture": "exiv2-bug922a.jpg",
 //                         "captured": "20150213T135135", "size": 26214400,
-//                         "reported_size": 1000, "text": "bytes instead of a fixture"}],
+//                         "reported_size": 1000, "text": "bytes instead of a fixture",
+//                         "object_info_length": 50}],
 //              "generate": {"folders": 10, "files_per_folder": 500, "folder_suffix": "NIKON",
 //                           "file_prefix": "DSC_", "extension": ".JPG", "fixture": "..."}},
 //     "partial_read_fault": "short" | "drop" | "one_byte",
@@ -19,7 +20,8 @@
 //                 "partial_extra": 65536, "device_info_padding": 209715200}}}
 //
 // "card" absent: no card in the body; present with no files: an empty card. A file's
-// "size" pads its bytes with zeros up to it; "reported_size" is what ObjectInfo says.
+// "size" pads its bytes with zeros up to it; "reported_size" is what ObjectInfo says;
+// "object_info_length" cuts its ObjectInfo to that many bytes.
 // Fixtures are named relative to the folder given to the emulator. A generated folder
 // of more than 9,999 files numbers them with five digits. "hostile" names operations
 // as open_session, get_storage_ids, get_object_handles, get_object_info or

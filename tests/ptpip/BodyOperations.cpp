@@ -253,7 +253,8 @@ std::vector<std::uint8_t> EosConnection::runBodyOperation(std::uint16_t code, st
     case operation::kGetObjectInfo: {
         const CardObject* object = cardObject(params[0]);
         if (!object) return reply(response::kInvalidObjectHandle);
-        const auto data = objectInfo(*object);
+        auto data = objectInfo(*object);
+        if (object->infoLength) data.resize(std::min(data.size(), *object->infoLength));
         return reply(response::kOk, &data);
     }
     case operation::kGetObject:

@@ -63,6 +63,24 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"olympus-e-m1-mark-iii.json", "OLYMPUS", "E-M1MarkIII", 16671, "Olympus 0xD059 ShutterCount", 4.2}),
     [](const auto& param) { return caseName(param.param.body); });
 
+// With libgphoto2's own driver, which lacks Frametick's listing call, the card is
+// listed through libgphoto2's file lists: the same photo and count, folders and all.
+TEST_F(PtpIpReading, ACardListedThroughLibgphoto2sOwnDriverGivesTheSameCount) {
+    for (const auto& [file, photo] : {std::pair{"nikon-d5300-card.json", "DSC_7757.JPG"},
+                                      std::pair{"nikon-d5300-5000-files.json", "DSC_4999.JPG"}}) {
+        const std::uint16_t port = startEmulator(body(file), {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
+        ASSERT_NE(port, 0);
+        auto environment = env();
+        environment["CAMLIBS"] = FRAMETICK_SYSTEM_CAMLIBS;
+        ChildProcess cli({FRAMETICK_CLI, "--json", "--port=" + ptpipPort(port)}, environment);
+        const auto outcome = cli.wait(kReadingTimeout);
+        ASSERT_TRUE(outcome.finished) << file;
+        const json reading = json::parse(outcome.out, nullptr, false);
+        EXPECT_EQ(reading.value("shutter_count", json()), 7757) << file << ": " << outcome.out << outcome.err;
+        EXPECT_NE(reading.value("count_source", std::string()).find(photo), std::string::npos) << file << ": " << reading;
+    }
+}
+
 }  // namespace
 }  // namespace frametick::ptpip::testing
 

@@ -71,6 +71,7 @@ struct CardObject {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     std::uint64_t size = 0;  // the file's size: its bytes, then zeros up to it
     std::optional<std::uint32_t> reportedSize;  // what ObjectInfo says instead, when it lies
+    std::optional<std::size_t> infoLength;      // ObjectInfo cut to this many bytes
 };
 
 // A fault in the body's answers to GetPartialObject.

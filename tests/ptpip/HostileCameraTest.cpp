@@ -20,7 +20,7 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-class HostileBody : public PtpIpReading, public ::testing::WithParamInterface<HostileCase> {
+class HostileCard : public PtpIpReading {
 protected:
     // The Nikon card body with `changes` merged into its "body".
     std::string hostileBody(const char* changes) {
@@ -32,6 +32,8 @@ protected:
         return path;
     }
 };
+
+class HostileBody : public HostileCard, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileBody, EndsWithJsonAndATrueNote) {
     const auto& c = GetParam();
@@ -77,15 +79,48 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DripsWhileTheCardIsListed",
                     R"({"hostile": {"drip_from": "get_object_handles", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while its card was listed"},
-        // A folder claiming 65,535 files: the listing gives the deadline its turn.
-        HostileCase{"FolderOf65535Files",
-                    R"({"card": {"files": null, "generate": {"folders": 1, "files_per_folder": 65535, "folder_suffix": "NIKON",
-                                              "file_prefix": "DSC_", "fixture": "exiv2-bug922a.jpg"}}})",
-                    "5", "The camera answered too slowly while its card was listed"},
         HostileCase{"DripsWhileThePhotoIsRead",
                     R"({"hostile": {"drip_from": "get_partial_object", "drip_ms": 500}})", "3",
                     "The camera answered too slowly while DSC_7757.JPG was read off its card"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A folder claiming 65,535 files, past what a DCF folder holds: listed in one pass, it
+// gives its newest photo's count (in seconds; a minute and more before, and never
+// under the sanitizers, whose allocator moved the driver's growing object list on
+// every file). The deadline and the wait leave room for the sanitizer build.
+TEST_F(HostileCard, AFolderOf65535FilesGivesItsNewestPhotosCount) {
+    const std::uint16_t port = startEmulator(
+        hostileBody(R"({"card": {"files": null, "generate": {"folders": 1, "files_per_folder": 65535,
+                       "folder_suffix": "NIKON", "file_prefix": "DSC_", "fixture": "exiv2-bug922a.jpg"}}})"),
+        {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
+    ASSERT_NE(port, 0);
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=" + ptpipPort(port), "--timeout", "100"}, &outcome, 105s);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(reading["shutter_count"], 7757) << reading;
+    ASSERT_TRUE(reading["count_source"].is_string()) << reading;
+    EXPECT_NE(reading["count_source"].get<std::string>().find("DSC_65534.JPG"), std::string::npos) << reading;
+}
+
+// An ObjectInfo cut inside its fixed part, beside the newest photo: libgphoto2 2.5.30
+// reads up to 6 bytes past such an answer (found by fuzz-ptp-answers; the sanitizer
+// build sees it). The file it describes is passed by; the newest photo still counts.
+TEST_F(HostileCard, AnObjectInfoCutShortIsNotReadPastItsEnd) {
+    for (const int length : {48, 52}) {
+        std::ifstream in(body("nikon-d5300-card.json"));
+        json file = json::parse(in);
+        for (auto& f : file["body"]["card"]["files"])
+            if (f["path"] == "DCIM/101NIKON/DSC_7700.JPG") f["object_info_length"] = length;
+        const auto path = (home_ / "cut-object-info.json").string();
+        std::ofstream(path) << file.dump();
+        const std::uint16_t port = startEmulator(path, {"--fixtures=" FRAMETICK_PHOTO_FIXTURES});
+        ASSERT_NE(port, 0);
+        ChildProcess::Outcome outcome;
+        const json reading = readJson({"--port=" + ptpipPort(port)}, &outcome);
+        EXPECT_EQ(outcome.exitCode, 0) << length << ": " << outcome.err;
+        EXPECT_EQ(reading["shutter_count"], 7757) << length << ": " << reading;
+    }
+}
 
 // The camera's seven texts on a terminal: escape sequences and line breaks are shown,
 // never obeyed, in plain output as in a photo's; JSON carries them escaped.

@@ -96,19 +96,21 @@ protected:
         return static_cast<std::uint16_t>(std::stoi(*line));
     }
 
-    ChildProcess::Outcome runCli(const std::vector<std::string>& options) {
+    ChildProcess::Outcome runCli(const std::vector<std::string>& options,
+                                 std::chrono::seconds wait = kReadingTimeout) {
         std::vector<std::string> argv{FRAMETICK_CLI};
         argv.insert(argv.end(), options.begin(), options.end());
         ChildProcess cli(argv, env());
-        auto outcome = cli.wait(kReadingTimeout);
+        auto outcome = cli.wait(wait);
         EXPECT_TRUE(outcome.finished) << "frametick-cli did not finish in time";
         return outcome;
     }
 
-    json readJson(const std::vector<std::string>& options, ChildProcess::Outcome* outcome = nullptr) {
+    json readJson(const std::vector<std::string>& options, ChildProcess::Outcome* outcome = nullptr,
+                  std::chrono::seconds wait = kReadingTimeout) {
         std::vector<std::string> args{"--json"};
         args.insert(args.end(), options.begin(), options.end());
-        auto result = runCli(args);
+        auto result = runCli(args, wait);
         if (outcome) *outcome = result;
         try {
             return json::parse(result.out);
