@@ -47,4 +47,14 @@ std::optional<std::uint32_t> countFromCounter(std::uint64_t value, CounterForm f
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> countFromValue(const MakerCounter& counter, const PropertyValue& value) {
+    const auto v = value.unsignedScalar();
+    return v ? countFromCounter(*v, counter.form) : std::nullopt;
+}
+
+std::optional<std::uint32_t> countFromEvents(const MakerCounter& counter, const std::vector<EosEvent>& events) {
+    const auto v = eosPropertyU32(events, counter.property);
+    return v ? countFromCounter(*v, counter.form) : std::nullopt;
+}
+
 }  // namespace frametick::ptp

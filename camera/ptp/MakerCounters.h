@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "EosEvents.h"
+#include "PropertyValue.h"
 #include "PtpCodes.h"
 
 namespace frametick::ptp {
@@ -87,5 +89,11 @@ const MakerName* makerOf(std::string_view manufacturer, std::uint32_t vendorExte
 
 // The count a counter's value holds; nullopt for a value that is no count.
 std::optional<std::uint32_t> countFromCounter(std::uint64_t value, CounterForm form);
+
+// The count a counter read by GetDevicePropValue holds; nullopt for a value that is
+// no count (negative, an array, a string).
+std::optional<std::uint32_t> countFromValue(const MakerCounter& counter, const PropertyValue& value);
+// The count a counter reported as events holds; nullopt where none is reported.
+std::optional<std::uint32_t> countFromEvents(const MakerCounter& counter, const std::vector<EosEvent>& events);
 
 }  // namespace frametick::ptp

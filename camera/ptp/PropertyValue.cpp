@@ -114,4 +114,37 @@ PropertyValue decodePropertyValue(std::span<const std::uint8_t> bytes, std::uint
     return readPropertyValue(reader, dataType, "value");
 }
 
+DevicePropDesc decodeDevicePropDesc(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kRangeValues = 3;
+    DatasetReader r(bytes, "DevicePropDesc");
+    DevicePropDesc desc;
+    desc.property = r.u16("DevicePropertyCode");
+    desc.dataType = r.u16("DataType");
+    desc.writable = r.u8("GetSet") != 0;
+    desc.factoryDefault = readPropertyValue(r, desc.dataType, "FactoryDefaultValue");
+    desc.current = readPropertyValue(r, desc.dataType, "CurrentValue");
+    desc.formFlag = r.u8("FormFlag");
+    switch (desc.formFlag) {
+    case prop_form::kNone:
+        break;
+    case prop_form::kRange:
+        for (std::size_t i = 0; i < kRangeValues; ++i)
+            desc.form.push_back(readPropertyValue(r, desc.dataType, "range"));
+        break;
+    case prop_form::kEnumeration: {
+        const std::uint16_t count = r.u16("NumberOfValues");
+        // Each value takes at least a byte: a count beyond the bytes left is refused
+        // before anything is made for it.
+        if (count > r.remaining())
+            r.fail("NumberOfValues", std::to_string(count) + " values claimed, " + std::to_string(r.remaining()) +
+                                         " bytes are left");
+        for (std::uint16_t i = 0; i < count; ++i) desc.form.push_back(readPropertyValue(r, desc.dataType, "enumeration"));
+        break;
+    }
+    default:
+        r.fail("FormFlag", "unknown form " + std::to_string(desc.formFlag));
+    }
+    return desc;
+}
+
 }  // namespace frametick::ptp

@@ -35,6 +35,24 @@ struct PropertyValue {
     std::optional<std::uint64_t> unsignedScalar() const;
 };
 
+// The answer to GetDevicePropDesc (0x1014): the property's type, and its values.
+struct DevicePropDesc {
+    std::uint16_t property = 0;
+    std::uint16_t dataType = 0;
+    bool writable = false;
+    PropertyValue factoryDefault;
+    PropertyValue current;
+    std::uint8_t formFlag = 0;
+    // A range form: minimum, maximum and step; an enumeration: its values.
+    std::vector<PropertyValue> form;
+};
+
+namespace prop_form {
+inline constexpr std::uint8_t kNone = 0x00;
+inline constexpr std::uint8_t kRange = 0x01;
+inline constexpr std::uint8_t kEnumeration = 0x02;
+}  // namespace prop_form
+
 // How wide a scalar type's integers are; 0 for a code that is no integer type.
 std::size_t integerSize(std::uint16_t scalarType);
 
@@ -43,5 +61,7 @@ std::size_t integerSize(std::uint16_t scalarType);
 PropertyValue readPropertyValue(DatasetReader& reader, std::uint16_t dataType, std::string_view field);
 // A whole data phase holding one value.
 PropertyValue decodePropertyValue(std::span<const std::uint8_t> bytes, std::uint16_t dataType);
+// Throws DecodeError for a form it does not know, as for bytes that do not hold one.
+DevicePropDesc decodeDevicePropDesc(std::span<const std::uint8_t> bytes);
 
 }  // namespace frametick::ptp

@@ -11,6 +11,7 @@ inline constexpr std::uint16_t kGetDeviceInfo = 0x1001;
 inline constexpr std::uint16_t kGetStorageIds = 0x1004;
 inline constexpr std::uint16_t kGetObjectHandles = 0x1007;
 inline constexpr std::uint16_t kGetObjectInfo = 0x1008;
+inline constexpr std::uint16_t kGetDevicePropDesc = 0x1014;
 inline constexpr std::uint16_t kGetDevicePropValue = 0x1015;
 inline constexpr std::uint16_t kGetPartialObject = 0x101B;
 // Canon EOS: a body reports its values only as events, once the host has asked for

@@ -64,6 +64,21 @@ AnswerWriter objectInfoAnswer() {
     return w;
 }
 
+// Olympus's counter as the E-M1 Mark III describes it: a range of UINT32.
+AnswerWriter propDescAnswer() {
+    AnswerWriter w;
+    w.u16("DevicePropertyCode", 0xD059)
+        .u16("DataType", data_type::kUint32)
+        .u8("GetSet", 0)
+        .u32("FactoryDefaultValue", 0)
+        .u32("CurrentValue", 16671)
+        .u8("FormFlag", prop_form::kRange)
+        .u32("range", 0)
+        .u32("range", 0xFFFFFFFF)
+        .u32("range", 1);
+    return w;
+}
+
 AnswerWriter handlesAnswer(std::string_view name) {
     AnswerWriter w;
     w.u32Array(name, {0x10, 0x20, 0xFFFFFFFF});
@@ -101,6 +116,14 @@ TEST(PtpDatasets, WholeAnswersDecodeToWhatWasWrittenPaddingIgnored) {
     EXPECT_EQ(object.modificationDate, "20150213T135136.0+0100");
     EXPECT_EQ(object.keywords, "");
 
+    const DevicePropDesc desc = decodeDevicePropDesc(propDescAnswer().bytes());
+    EXPECT_EQ(desc.property, 0xD059);
+    EXPECT_EQ(desc.dataType, data_type::kUint32);
+    EXPECT_FALSE(desc.writable);
+    EXPECT_EQ(desc.current.unsignedScalar(), 16671u);
+    ASSERT_EQ(desc.form.size(), 3u);
+    EXPECT_EQ(desc.form[1].unsignedScalar(), 0xFFFFFFFFu);
+
     const std::vector<std::uint32_t> handles{0x10, 0x20, 0xFFFFFFFF};
     EXPECT_EQ(decodeObjectHandles(handlesAnswer("ObjectHandles").bytes()), handles);
     EXPECT_EQ(decodeStorageIds(handlesAnswer("StorageIDs").bytes()), handles);
@@ -124,6 +147,7 @@ TEST(PtpDatasets, AnAnswerCutAnywhereNamesTheFieldItEndsIn) {
     const std::vector<Case> cases{
         {"DeviceInfo", deviceInfoAnswer(), [](auto b) { decodeDeviceInfo(b); }},
         {"ObjectInfo", objectInfoAnswer(), [](auto b) { decodeObjectInfo(b); }},
+        {"DevicePropDesc", propDescAnswer(), [](auto b) { decodeDevicePropDesc(b); }},
         {"ObjectHandles", handlesAnswer("ObjectHandles"), [](auto b) { decodeObjectHandles(b); }},
         {"StorageIDs", handlesAnswer("StorageIDs"), [](auto b) { decodeStorageIds(b); }},
     };
@@ -226,6 +250,13 @@ TEST(PtpDatasets, ImpossibleAnswersGiveAClearError) {
          "the string has no terminating zero"},
         {"a string property ending inside a character", propertyOf(data_type::kString), {2, 'A', 0, 0},
          "inside a UCS-2 character"},
+        {"a property description of an unknown form", [](auto b) { decodeDevicePropDesc(b); },
+         {0x59, 0xD0, 0x04, 0x00, 0, 1, 0, 2, 0, 7}, "DevicePropDesc: FormFlag at byte 10: unknown form 7"},
+        {"an enumeration of 1000 values over 4 bytes", [](auto b) { decodeDevicePropDesc(b); },
+         {0x59, 0xD0, 0x04, 0x00, 0, 1, 0, 2, 0, 2, 0xE8, 0x03, 1, 0, 2, 0},
+         "DevicePropDesc: NumberOfValues at byte 12: 1000 values claimed, 4 bytes are left"},
+        {"a property description of an unknown type", [](auto b) { decodeDevicePropDesc(b); },
+         {0x59, 0xD0, 0x0B, 0x00, 0, 1, 0, 0, 0}, "DevicePropDesc: FactoryDefaultValue at byte 5: unknown data type 0x000B"},
         {"an event record shorter than its header", eosEvents, concat({eosRecord(4, 0xC189, {}), kEosEnd}),
          "EOS events: record size at byte 4: a record of 4 bytes cannot hold its own header"},
         {"an event record longer than the answer", eosEvents, eosRecord(100, 0xC189, Bytes(8, 0)),

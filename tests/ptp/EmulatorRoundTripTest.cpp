@@ -123,8 +123,16 @@ void checkBody(const ptpip::EmulatedCamera& camera) {
         EXPECT_EQ(value.unsignedScalar(), p.value) << std::hex << p.code;
         // A body's counter property is its maker's: the table reads a count from it.
         if (maker && maker->counter && maker->counter->property == p.code) {
-            EXPECT_TRUE(countFromCounter(*value.unsignedScalar(), maker->counter->form).has_value());
+            EXPECT_EQ(maker->counter->operation, operation::kGetDevicePropValue);
+            EXPECT_TRUE(countFromValue(*maker->counter, value).has_value());
         }
+
+        const DevicePropDesc desc = decodeDevicePropDesc(host.data(operation::kGetDevicePropDesc, {p.code}));
+        EXPECT_EQ(desc.property, p.code);
+        EXPECT_EQ(desc.dataType, p.dataType);
+        EXPECT_EQ(desc.current.integers, value.integers);
+        EXPECT_EQ(desc.formFlag, p.range ? prop_form::kRange : prop_form::kNone);
+        EXPECT_EQ(desc.form.size(), p.range ? 3u : 0u);
     }
 
     const auto storages = decodeStorageIds(host.data(operation::kGetStorageIds));
@@ -185,7 +193,7 @@ TEST(PtpEmulatorRoundTrip, EveryEmulatedEosReportsItsCounterThroughItsEvents) {
         ASSERT_TRUE(info.supportsOperation(maker->counter->operation));
 
         const auto events = decodeEosEvents(host.data(maker->counter->operation));
-        EXPECT_EQ(eosPropertyU32(events, maker->counter->property), camera.shutterCount);
+        EXPECT_EQ(countFromEvents(*maker->counter, events), camera.shutterCount);
         for (const auto& [code, text] : camera.texts) {
             const auto it = std::find_if(events.begin(), events.end(), [code = code](const EosEvent& e) {
                 return e.type == eos_event::kPropValueChanged && e.body.size() > 4 &&
