@@ -1,6 +1,7 @@
-// The PTP layer's decoders over any bytes: each decodes or throws DecodeError, never
-// reads past the answer, and what it decodes is no larger than the bytes could hold,
-// its texts valid UTF-8.
+// The PTP layer's decoders over any bytes (DeviceInfo, ObjectInfo, ObjectHandles,
+// DevicePropDesc, Canon's events, a property value): each decodes or throws
+// DecodeError, never reads past the answer, and what it decodes is no larger than
+// the bytes could hold, its texts valid UTF-8.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FRAMETICK_FUZZ_CHECK(validUtf8(*text));
     });
     decodeOrRefuse([&] { FRAMETICK_FUZZ_CHECK(4 * ptp::decodeObjectHandles(bytes).size() <= size); });
+    decodeOrRefuse([&] {
+        const auto desc = ptp::decodeDevicePropDesc(bytes);
+        FRAMETICK_FUZZ_CHECK(desc.form.size() <= size);
+        FRAMETICK_FUZZ_CHECK(desc.current.dataType == desc.dataType && validUtf8(desc.current.text));
+    });
     decodeOrRefuse([&] {
         std::size_t held = 0;
         for (const auto& event : ptp::decodeEosEvents(bytes)) held += 8 + event.body.size();
