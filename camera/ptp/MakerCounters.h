@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "EosEvents.h"
@@ -31,26 +32,53 @@ inline constexpr std::uint16_t kFujifilmTotalShotCount = 0xD310;
 inline constexpr std::uint16_t kOlympusShutterCount = 0xD059;
 }  // namespace counter_property
 
+// An operation a body must be sent, with its one parameter, before it tells a counter.
+struct OperationStep {
+    std::uint16_t operation;
+    std::uint32_t parameter;
+};
+
+// An EOS body reports its values as events only once it is in remote mode 1 and
+// event mode 1.
+inline constexpr std::array<OperationStep, 2> kEosEventSetup{{
+    {operation::kEosSetRemoteMode, 1},
+    {operation::kEosSetEventMode, 1},
+}};
+
 struct MakerCounter {
-    std::string_view maker;   // as the count's source names it
-    std::uint16_t operation;  // what reads it: GetDevicePropValue, or Canon's GetEvent
+    std::string_view maker;                // as the count's source names it
+    std::span<const OperationStep> setup;  // sent first, in order, once a session is open
+    std::uint16_t operation;               // what reads it: GetDevicePropValue, or Canon's GetEvent
     std::uint16_t property;
     CounterForm form;
     std::string_view source;  // the JSON's count_source
 };
 
-inline constexpr MakerCounter kCanonCounter{"Canon", operation::kEosGetEvent, counter_property::kCanonShutterCounter,
-                                            CounterForm::Plain, "Canon 0xD1AC ShutterCounter"};
-inline constexpr MakerCounter kFujifilmCounter{"Fujifilm", operation::kGetDevicePropValue,
-                                               counter_property::kFujifilmTotalShotCount, CounterForm::FujifilmHighHalf,
+inline constexpr MakerCounter kCanonCounter{"Canon",
+                                            kEosEventSetup,
+                                            operation::kEosGetEvent,
+                                            counter_property::kCanonShutterCounter,
+                                            CounterForm::Plain,
+                                            "Canon 0xD1AC ShutterCounter"};
+inline constexpr MakerCounter kFujifilmCounter{"Fujifilm",
+                                               {},
+                                               operation::kGetDevicePropValue,
+                                               counter_property::kFujifilmTotalShotCount,
+                                               CounterForm::FujifilmHighHalf,
                                                "Fujifilm 0xD310 TotalShotCount"};
 // Sent as a range (libgphoto2 shows it as a float) by both the Olympus ("OLYMPUS",
 // "E-M..." models) and the OM System ("OMSYSTEM") bodies.
-inline constexpr MakerCounter kOlympusCounter{"Olympus", operation::kGetDevicePropValue,
-                                              counter_property::kOlympusShutterCount, CounterForm::Plain,
+inline constexpr MakerCounter kOlympusCounter{"Olympus",
+                                              {},
+                                              operation::kGetDevicePropValue,
+                                              counter_property::kOlympusShutterCount,
+                                              CounterForm::Plain,
                                               "Olympus 0xD059 ShutterCount"};
-inline constexpr MakerCounter kOmSystemCounter{"OM System", operation::kGetDevicePropValue,
-                                               counter_property::kOlympusShutterCount, CounterForm::Plain,
+inline constexpr MakerCounter kOmSystemCounter{"OM System",
+                                               {},
+                                               operation::kGetDevicePropValue,
+                                               counter_property::kOlympusShutterCount,
+                                               CounterForm::Plain,
                                                "OM System 0xD059 ShutterCount"};
 
 inline constexpr std::array<const MakerCounter*, 4> kCounters{&kCanonCounter, &kFujifilmCounter, &kOlympusCounter,

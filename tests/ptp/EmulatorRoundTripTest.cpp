@@ -185,11 +185,12 @@ TEST(PtpEmulatorRoundTrip, EveryEmulatedEosReportsItsCounterThroughItsEvents) {
         const MakerName* maker = makerOf(info.manufacturer, info.vendorExtensionId);
         ASSERT_NE(maker, nullptr);
         ASSERT_EQ(maker->counter, &kCanonCounter);
-        for (auto op : {kOpenSession, operation::kEosSetRemoteMode, operation::kEosSetEventMode}) {
-            if (op == kOpenSession && camera.refuseSession) break;
-            ASSERT_EQ(host.call(op, {1}).response, kOk);
-        }
         if (camera.refuseSession) continue;
+        ASSERT_EQ(host.call(kOpenSession, {1}).response, kOk);
+        for (const auto& step : maker->counter->setup) {
+            EXPECT_TRUE(info.supportsOperation(step.operation)) << std::hex << step.operation;
+            ASSERT_EQ(host.call(step.operation, {step.parameter}).response, kOk);
+        }
         ASSERT_TRUE(info.supportsOperation(maker->counter->operation));
 
         const auto events = decodeEosEvents(host.data(maker->counter->operation));
