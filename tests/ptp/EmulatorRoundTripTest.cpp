@@ -169,7 +169,9 @@ TEST(PtpEmulatorRoundTrip, EveryBodysDatasetsDecodeToWhatItWasMadeOf) {
 // An EOS body: its DeviceInfo, and the counter and texts it reports as events, once.
 TEST(PtpEmulatorRoundTrip, EveryEmulatedEosReportsItsCounterThroughItsEvents) {
     std::vector<std::string> emulated;
-    for (const auto& path : filesIn(FRAMETICK_SCENARIO_DIR)) {
+    auto scenarios = filesIn(FRAMETICK_SCENARIO_DIR);
+    for (const auto& path : filesIn(FRAMETICK_PTPIP_SCENARIO_DIR)) scenarios.push_back(path);
+    for (const auto& path : scenarios) {
         ptpip::EmulatedCamera camera;
         try {
             camera = ptpip::emulatedCamera(virtualcam::loadScenarioFile(path.string()));
