@@ -1,5 +1,5 @@
 // The PTP layer's decoders over any bytes (DeviceInfo, ObjectInfo, ObjectHandles,
-// DevicePropDesc, Canon's events, a property value): each decodes or throws
+// DevicePropDesc, Canon's events, a property value, a date): each decodes or throws
 // DecodeError, never reads past the answer, and what it decodes is no larger than
 // the bytes could hold, its texts valid UTF-8.
 
@@ -14,6 +14,7 @@
 #include "camera/ptp/Datasets.h"
 #include "camera/ptp/EosEvents.h"
 #include "camera/ptp/PropertyValue.h"
+#include "camera/ptp/PtpDate.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& event : ptp::decodeEosEvents(bytes)) held += 8 + event.body.size();
         FRAMETICK_FUZZ_CHECK(held <= size);
     });
+    if (const auto date = ptp::parsePtpDate(std::string_view(reinterpret_cast<const char*>(data), size))) {
+        FRAMETICK_FUZZ_CHECK(date->month >= 1 && date->month <= 12 && date->day >= 1 && date->day <= 31);
+        FRAMETICK_FUZZ_CHECK(date->hour < 24 && date->minute < 60 && date->second <= 60);
+    }
     if (size >= 2) {
         const auto type = static_cast<std::uint16_t>(data[0] | data[1] << 8);
         decodeOrRefuse([&] {

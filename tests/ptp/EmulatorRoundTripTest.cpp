@@ -18,6 +18,7 @@
 #include "camera/ptp/MakerCounters.h"
 #include "camera/ptp/PropertyValue.h"
 #include "camera/ptp/PtpCodes.h"
+#include "camera/ptp/PtpDate.h"
 #include "camera/virtual/Scenario.h"
 
 namespace frametick::ptp {
@@ -150,6 +151,7 @@ void checkBody(const ptpip::EmulatedCamera& camera) {
         EXPECT_EQ(got.isFolder(), object.folder);
         EXPECT_EQ(got.associationType, object.folder ? association::kGenericFolder : association::kNone);
         EXPECT_EQ(got.captureDate, object.captured);
+        EXPECT_EQ(parsePtpDate(got.captureDate).has_value(), !object.captured.empty()) << got.captureDate;
         EXPECT_EQ(got.modificationDate, object.captured);
         const std::uint64_t size =
             object.folder ? 0 : object.reportedSize.value_or(std::min<std::uint64_t>(object.size, 0xFFFFFFFF));
