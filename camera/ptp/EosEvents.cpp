@@ -25,12 +25,13 @@ std::vector<EosEvent> decodeEosEvents(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::uint32_t> eosPropertyU32(const std::vector<EosEvent>& events, std::uint16_t property) {
-    constexpr std::size_t kCodeAt = eos_event::kPropertyCodeOffset - eos_event::kRecordHeaderSize;
+    // A record's body starts where its header ends: the code, then the value.
+    static_assert(eos_event::kPropertyCodeOffset == eos_event::kRecordHeaderSize &&
+                  eos_event::kPropertyValueOffset == eos_event::kPropertyCodeOffset + sizeof(std::uint32_t));
     std::optional<std::uint32_t> value;
     for (const auto& event : events) {
         if (event.type != eos_event::kPropValueChanged) continue;
         DatasetReader r(event.body, "EOS property report");
-        r.bytes(kCodeAt, "property code");
         if (r.u32("property code") != property) continue;
         value = r.u32("value");
     }
