@@ -1,24 +1,18 @@
 #pragma once
-// Which makers' bodies tell their count over USB, through which libgphoto2 setting,
-// and in which form. A property code means something else to each maker (0xD310 is a
-// Nikon setting, 0xD059 a Canon one), so the counter is looked up by the maker the
-// body names, never tried on a body of another.
+// The makers' counters (camera/ptp/MakerCounters.h) as libgphoto2 reads them: each
+// through the setting libgphoto2 shows it as.
 
 #include <array>
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string_view>
+
+#include "camera/ptp/MakerCounters.h"
 
 namespace frametick::gphoto2 {
 
-// How a counter's value holds the count.
-enum class CounterForm : std::uint8_t {
-    Plain,  // the value is the count
-    // Fujifilm's 0xD310: most bodies keep the count in the high 16 bits (X-T3 sends
-    // 886767616 for 13531); the GFX100 II sends it as it is (1363). A value whose low
-    // half is zero is taken as shifted.
-    FujifilmHighHalf,
-};
+using ptp::CounterForm;
+using ptp::countFromCounter;
+namespace counter_property = ptp::counter_property;
 
 struct MakerCounter {
     std::string_view maker;   // as the count's source names it
@@ -27,22 +21,43 @@ struct MakerCounter {
     CounterForm form;
 };
 
-namespace counter_property {
-inline constexpr std::uint16_t kCanonShutterCounter = 0xD1AC;
-inline constexpr std::uint16_t kFujifilmTotalShotCount = 0xD310;
-inline constexpr std::uint16_t kOlympusShutterCount = 0xD059;
-}  // namespace counter_property
+constexpr MakerCounter throughWidget(const ptp::MakerCounter& counter, std::string_view widget) {
+    return {counter.maker, widget, counter.source, counter.form};
+}
 
-inline constexpr MakerCounter kCanonCounter{"Canon", "shuttercounter", "Canon 0xD1AC ShutterCounter", CounterForm::Plain};
+// libgphoto2 follows Canon's event stream itself and shows the counter as a setting.
+inline constexpr MakerCounter kCanonCounter = throughWidget(ptp::kCanonCounter, "shuttercounter");
 // libgphoto2's "shuttercounter" for Fujifilm shows the shifted half only, 0 for the
 // GFX100 II: the raw property is read instead.
-inline constexpr MakerCounter kFujifilmCounter{"Fujifilm", "d310", "Fujifilm 0xD310 TotalShotCount",
-                                               CounterForm::FujifilmHighHalf};
-// Only as a generic property (a range, so a float value), on both the Olympus path
-// ("OLYMPUS", "E-M..." models) and the generic one ("OMSYSTEM").
-inline constexpr MakerCounter kOlympusCounter{"Olympus", "d059", "Olympus 0xD059 ShutterCount", CounterForm::Plain};
-inline constexpr MakerCounter kOmSystemCounter{"OM System", "d059", "OM System 0xD059 ShutterCount",
-                                               CounterForm::Plain};
+inline constexpr MakerCounter kFujifilmCounter = throughWidget(ptp::kFujifilmCounter, "d310");
+// Only as a generic property, on both the Olympus path and the generic one.
+inline constexpr MakerCounter kOlympusCounter = throughWidget(ptp::kOlympusCounter, "d059");
+inline constexpr MakerCounter kOmSystemCounter = throughWidget(ptp::kOmSystemCounter, "d059");
+
+// Each shared counter's libgphoto2 form.
+struct WidgetCounter {
+    const ptp::MakerCounter* shared;
+    const MakerCounter* counter;
+};
+inline constexpr std::array<WidgetCounter, 4> kWidgetCounters{{
+    {&ptp::kCanonCounter, &kCanonCounter},
+    {&ptp::kFujifilmCounter, &kFujifilmCounter},
+    {&ptp::kOlympusCounter, &kOlympusCounter},
+    {&ptp::kOmSystemCounter, &kOmSystemCounter},
+}};
+
+constexpr const MakerCounter* widgetCounterOf(const ptp::MakerCounter* shared) {
+    for (const auto& row : kWidgetCounters)
+        if (row.shared == shared) return row.counter;
+    return nullptr;
+}
+
+constexpr bool everyCounterHasAWidget() {
+    for (const auto* shared : ptp::kCounters)
+        if (!widgetCounterOf(shared)) return false;
+    return true;
+}
+static_assert(everyCounterHasAWidget(), "a maker's counter that libgphoto2 is never asked for");
 
 struct MakerName {
     std::string_view manufacturer;  // DeviceInfo Manufacturer, compared without case, as a prefix
@@ -50,26 +65,18 @@ struct MakerName {
     std::string_view maker;         // how the notes name it
 };
 
-// Nikon, Sony, Panasonic, Pentax/Ricoh and Leica bodies have no count property over USB.
-inline constexpr std::array<MakerName, 12> kMakerNames{{
-    {"Canon", &kCanonCounter, "Canon"},
-    {"FUJIFILM", &kFujifilmCounter, "Fujifilm"},
-    {"OLYMPUS", &kOlympusCounter, "Olympus"},
-    {"OMSYSTEM", &kOmSystemCounter, "OM System"},
-    {"OM Digital", &kOmSystemCounter, "OM System"},
-    {"Nikon", nullptr, "Nikon"},
-    {"Sony", nullptr, "Sony"},
-    {"Panasonic", nullptr, "Panasonic"},
-    {"PENTAX", nullptr, "Pentax"},
-    {"RICOH", nullptr, "Ricoh"},
-    {"Leica", nullptr, "Leica"},
-    {"Sigma", nullptr, "Sigma"},
-}};
+// The shared table's rows, in its order, with libgphoto2's counters.
+constexpr std::array<MakerName, ptp::kMakerNames.size()> makerNamesThroughWidgets() {
+    std::array<MakerName, ptp::kMakerNames.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& row = ptp::kMakerNames[i];
+        names[i] = {row.manufacturer, row.counter ? widgetCounterOf(row.counter) : nullptr, row.maker};
+    }
+    return names;
+}
+inline constexpr auto kMakerNames = makerNamesThroughWidgets();
 
 // The row of a DeviceInfo Manufacturer text; nullptr for a maker not listed.
 const MakerName* makerOf(std::string_view manufacturer);
-
-// The count a counter's value holds; nullopt for a value that is no count.
-std::optional<std::uint32_t> countFromCounter(std::uint64_t value, CounterForm form);
 
 }  // namespace frametick::gphoto2
