@@ -6,19 +6,8 @@
 # Usage: fleet-in-chromium.sh CHROMIUM FRAMETICK-CLI FRAMETICK-HISTORY-SEED [SCREENSHOT.png]
 set -uo pipefail
 chromium=$1 cli=$2 seed=$3 screenshot=${4:-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0 failed=0
-check() {  # NAME, then a command that succeeds when the check holds
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAILED: $name"; failed=$((failed + 1)); fi
-}
-browse() {  # OUTPUT-OPTION..., PAGE: a fresh profile each time, nothing fetched
-  local profile; profile=$(mktemp -d -p "$tmp")
-  timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync --hide-scrollbars \
-    --user-data-dir="$profile" "$@" 2>>"$tmp/chromium.log"
-}
+# shellcheck source=in-chromium.sh
+. "$(dirname "$0")/in-chromium.sh"
 
 # On the tests' PostgreSQL server where FRAMETICK_TEST_PG_ENV names it (a database
 # of this run's own), else in a file.
