@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CameraBackend.h"
 
@@ -21,5 +22,19 @@ struct PlatformOptions {
 
 // nullptr where this platform has no real camera SDK.
 std::unique_ptr<CameraBackend> makePlatformBackend(const PlatformOptions& options);
+
+}  // namespace frametick
+
+namespace frametick {
+
+// A camera the platform's SDKs find, with the port that picks it (--list-cameras).
+struct ListedCamera {
+    std::string port;  // as --port takes it: "usb:001,004", "wpd:1"
+    std::string name;  // the model, or the device's friendly name
+    std::string via;   // the SDK that found it ("libgphoto2", "WPD", "EDSDK")
+};
+
+// Every camera found; `error` set when an SDK could not list at all.
+std::vector<ListedCamera> listPlatformCameras(std::string& error);
 
 }  // namespace frametick
