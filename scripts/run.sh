@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # What the programs and their build need; the tests' tools come with scripts/test.sh.
 bash scripts/install-deps.sh core qt gphoto2 photo history
 cmake --preset native -DBUILD_TESTING=OFF >/dev/null
-cmake --build --preset native -j2 --target frametick-cli $( [ -d app/qt ] && echo frametick )
+cmake --build --preset native -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target frametick-cli $( [ -d app/qt ] && echo frametick )
 
 args=("$@")
 [ ${#args[@]} -gt 0 ] || args=(--virtual-camera)

@@ -28,7 +28,7 @@ mkdir -p build
 step "Release build without presets"
 tree=build/release
 if cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DFRAMETICK_WERROR=ON >build/release.configure.log 2>&1 &&
-   cmake --build "$tree" -j2 >build/release.build.log 2>&1; then
+   cmake --build "$tree" -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >build/release.build.log 2>&1; then
   pass "Release build without presets"
 else
   fail "Release build without presets (see build/release.configure.log and build/release.build.log)"
@@ -110,7 +110,7 @@ step "the Windows zip of the i686 release"
 windows=build/mingw-i686
 if [ ! -f "$windows/CPackConfig.cmake" ]; then
   bash scripts/fetch-photo-fixtures.sh >/dev/null
-  cmake --preset mingw-i686 >/dev/null 2>&1 && cmake --build --preset mingw-i686 -j2 >/dev/null 2>&1
+  cmake --preset mingw-i686 >/dev/null 2>&1 && cmake --build --preset mingw-i686 -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null 2>&1
 fi
 rm -f "$windows"/frametick-*-windows-i686.zip
 (cd "$windows" && cpack -G ZIP >"$root/build/mingw-i686.cpack.log" 2>&1)

@@ -45,6 +45,12 @@ count_plain() {
 
 step() { echo; echo "==> $*"; }
 
+# Builds use every core the machine has; tests run at most eight at a time, since
+# the Wine and server tests start processes of their own.
+jobs=${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}
+test_jobs=$(( jobs < 8 ? jobs : 8 ))
+export FRAMETICK_JOBS=$jobs
+
 # The i686 runs on a machine that cannot run 32-bit programs.
 skip_i686() {
   if [ "${FRAMETICK_REQUIRE_I686:-0}" = 1 ]; then
@@ -65,17 +71,17 @@ bash scripts/fetch-sqlite-source.sh || { echo "fetching the SQLite source failed
 bash scripts/fetch-libgphoto2-source.sh || { echo "fetching the libgphoto2 source failed"; failed=$((failed + 1)); }
 
 step "native build"
-if cmake --preset native && cmake --build --preset native -j2; then
+if cmake --preset native && cmake --build --preset native -j"$jobs"; then
   step "native tests"
-  ctest --preset native -j2 2>&1 | tee "$log"
+  ctest --preset native -j"$test_jobs" 2>&1 | tee "$log"
   count_ctest
 else
   echo "native build failed"; failed=$((failed + 1))
 fi
 
 step "core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-if cmake --preset sanitize -DFRAMETICK_CORE_ONLY=ON && cmake --build --preset sanitize -j2; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j2 2>&1 | tee "$log"
+if cmake --preset sanitize -DFRAMETICK_CORE_ONLY=ON && cmake --build --preset sanitize -j"$jobs"; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j"$test_jobs" 2>&1 | tee "$log"
   count_ctest
 else
   echo "sanitizer build failed"; failed=$((failed + 1))
@@ -84,8 +90,8 @@ fi
 # The fuzz targets (clang's libFuzzer), each over its committed seeds for a bounded
 # number of inputs: a crash, a leak, a hang or a failed check fails its test.
 step "fuzz targets"
-if cmake --preset fuzz && cmake --build --preset fuzz -j2; then
-  ctest --preset fuzz -j2 2>&1 | tee "$log"
+if cmake --preset fuzz && cmake --build --preset fuzz -j"$jobs"; then
+  ctest --preset fuzz -j"$test_jobs" 2>&1 | tee "$log"
   count_ctest
 else
   echo "fuzz build failed"; failed=$((failed + 1))
@@ -106,8 +112,8 @@ for preset in mingw-x64 mingw-i686; do
     skip_i686
     only=(-L headers)
   fi
-  if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j2; then
-    ctest --preset "$preset" -j2 "${only[@]}" 2>&1 | tee "$log"
+  if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs"; then
+    ctest --preset "$preset" -j"$test_jobs" "${only[@]}" 2>&1 | tee "$log"
     count_ctest
   else
     echo "$preset build failed"; failed=$((failed + 1))
