@@ -131,6 +131,59 @@ TEST(CardBytes, TheNewestOfA25MBPhotoIsReadByItsHeadAlone) {
     EXPECT_EQ(out.objectBytesSent, out.cardBytesRead);
 }
 
+// The hostile bodies of HostileCameraTest.cpp, read in the same process: the note the
+// Linux reader gives for each.
+struct HostileCase {
+    const char* name;
+    const char* changes;  // merged into the card body of nikon-d5300-card.json
+    const char* noteWords;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileBody : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileBody, EndsWithTheLinuxReadersNote) {
+    const auto& c = GetParam();
+    std::ifstream in(std::string(FRAMETICK_PTPIP_BODY_DIR) + "/nikon-d5300-card.json");
+    json file = json::parse(in);
+    file["body"].merge_patch(json::parse(c.changes));
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("frametick-hostile-" + std::to_string(::getpid()) + "-" + c.name + ".json");
+    std::ofstream(path) << file.dump();
+    const auto camera = emulated(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(camera);
+    const auto out = readInProcess(*camera);
+    EXPECT_TRUE(out.reading["shutter_count"].is_null()) << out.reading;
+    ASSERT_TRUE(out.reading["note"].is_string()) << out.reading;
+    EXPECT_NE(out.reading["note"].get<std::string>().find(c.noteWords), std::string::npos) << out.reading["note"];
+    EXPECT_LE(out.objectBytesSent, 512u * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, HostileBody,
+    ::testing::Values(
+        HostileCase{"LongAnswerBy16Bytes", R"({"hostile": {"partial_extra": 16}})",
+                    "The camera sent more than was asked for while DSC_7757.JPG was read off its card"},
+        HostileCase{"LongAnswerBy64KiB", R"({"hostile": {"partial_extra": 65536}})",
+                    "The camera sent more than was asked for while DSC_7757.JPG was read off its card"},
+        HostileCase{"OneByteAtATime", R"({"partial_read_fault": "one_byte"})", "sent DSC_7757.JPG a few bytes at a time"},
+        HostileCase{"DropAtOpenSession", R"({"hostile": {"drop_at": "open_session"}})",
+                    "The connection to the camera failed while it was opened"},
+        HostileCase{"DropAtGetStorageIds", R"({"hostile": {"drop_at": "get_storage_ids"}})",
+                    "The camera stopped answering while its card was listed"},
+        HostileCase{"DropAtGetObjectHandles", R"({"hostile": {"drop_at": "get_object_handles"}})",
+                    "The camera stopped answering while its card was listed"},
+        HostileCase{"DropAtGetObjectInfo", R"({"hostile": {"drop_at": "get_object_info"}})",
+                    "The camera stopped answering while its card was listed"},
+        HostileCase{"DropAtGetPartialObject", R"({"hostile": {"drop_at": "get_partial_object"}})",
+                    "The camera stopped answering while DSC_7757.JPG was read off its card"},
+        // 200 MiB of DeviceInfo: refused from its announcement, none of it held.
+        HostileCase{"HugeDeviceInfo", R"({"hostile": {"device_info_padding": 209715200}})",
+                    "The connection to the camera failed while it was opened"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // Over loopback sockets to the emulator process, as a camera on the network.
 class OverSockets : public ::testing::Test {
 protected:
