@@ -14,12 +14,23 @@ inline constexpr std::uint16_t kGetObjectInfo = 0x1008;
 inline constexpr std::uint16_t kGetDevicePropDesc = 0x1014;
 inline constexpr std::uint16_t kGetDevicePropValue = 0x1015;
 inline constexpr std::uint16_t kGetPartialObject = 0x101B;
+// Canon EOS: the release operations libgphoto2 takes to mean a body that reports its
+// values as events, and the request that makes it report one more.
+inline constexpr std::uint16_t kEosRemoteRelease = 0x910F;
+inline constexpr std::uint16_t kEosRequestDevicePropValue = 0x9127;
+inline constexpr std::uint16_t kEosRemoteReleaseOn = 0x9128;
 // Canon EOS: a body reports its values only as events, once the host has asked for
 // remote mode and the event mode.
 inline constexpr std::uint16_t kEosSetRemoteMode = 0x9114;
 inline constexpr std::uint16_t kEosSetEventMode = 0x9115;
 inline constexpr std::uint16_t kEosGetEvent = 0x9116;
 }  // namespace operation
+
+namespace response {
+inline constexpr std::uint16_t kOk = 0x2001;
+inline constexpr std::uint16_t kOperationNotSupported = 0x2005;
+inline constexpr std::uint16_t kDeviceBusy = 0x2019;
+}  // namespace response
 
 // A device property's data type: a scalar integer, an array of one (the scalar's
 // code with kArray set), or a string.
@@ -49,6 +60,7 @@ inline constexpr std::uint32_t kPentax = 0x0000000D;
 inline constexpr std::uint32_t kFujifilm = 0x0000000E;
 inline constexpr std::uint32_t kSony = 0x00000011;
 inline constexpr std::uint32_t kPanasonic = 0x0000001C;
+inline constexpr std::uint32_t kMtp = 0xFFFFFFFF;  // what some MTP devices send instead of Microsoft's
 }  // namespace vendor_extension
 
 // ObjectInfo's ObjectFormat and AssociationType values a reader of the card meets.
