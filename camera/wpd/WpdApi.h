@@ -176,6 +176,7 @@ inline constexpr PROPERTYKEY kName = key(kClientFmtid, 2);           // VT_LPWST
 inline constexpr PROPERTYKEY kMajorVersion = key(kClientFmtid, 3);   // VT_UI4
 inline constexpr PROPERTYKEY kMinorVersion = key(kClientFmtid, 4);   // VT_UI4
 inline constexpr PROPERTYKEY kRevision = key(kClientFmtid, 5);       // VT_UI4
+inline constexpr PROPERTYKEY kSecurityQualityOfService = key(kClientFmtid, 8);  // VT_UI4 (SECURITY_IMPERSONATION)
 inline constexpr PROPERTYKEY kDesiredAccess = key(kClientFmtid, 9);  // VT_UI4 (GENERIC_READ, ...)
 }  // namespace client_property
 
