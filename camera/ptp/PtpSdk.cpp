@@ -165,13 +165,16 @@ SdkResult PtpSdk::openSession(SdkHandle handle) {
     if (!transport) {
         const std::string said = error.empty() ? std::string() : " (" + error + ")";
         switch (why) {
+        // A device held elsewhere is said on the side only, as the Linux reader says a
+        // session the body refused; the reading's own note is for a body that failed.
         case OpenFailure::kAccessDenied:
-            note("The camera could not be opened" + said +
-                 ": another program holds it, or this user may not open it. Close other photo programs "
-                 "(the system's photo import, the maker's own tools) and read again.");
+            notes_.push_back("The camera could not be opened" + said +
+                             ": another program holds it, or this user may not open it. Close other photo "
+                             "programs (the system's photo import, the maker's own tools) and read again.");
             break;
         case OpenFailure::kBusy:
-            note("The camera stayed busy" + said + ": close any other program that uses it and read again.");
+            notes_.push_back("The camera stayed busy" + said +
+                             ": close any other program that uses it and read again.");
             break;
         case OpenFailure::kGone:
             note("The camera went away before it could be opened" + said + ": check its cable and that it is on.");
