@@ -48,9 +48,9 @@ bool takeBackendOption(std::string_view arg, BackendChoice& choice, std::string&
     if (arg == kPort || (arg.starts_with(kPort) && arg[kPort.size()] == '=')) {
         choice.port = arg.size() > kPort.size() ? arg.substr(kPort.size() + 1) : std::string_view{};
         if (choice.port.empty()) {
-            error = "--port needs a port, as --port=usb:BUS,DEV or --port=ptpip:HOST";
+            error = "--port needs a port: " + std::string(portForms());
         } else if (const auto problem = portProblem(choice.port); !problem.empty()) {
-            error = "--port=" + printable(choice.port) + ": " + problem + "; give " + std::string(kPortForms);
+            error = "--port=" + printable(choice.port) + ": " + problem + "; give " + std::string(portForms());
         }
         return true;
     }
@@ -112,10 +112,18 @@ MadeBackend makeBackendReporting(const BackendChoice& choice) noexcept {
 }
 
 std::string_view backendOptionsHelp() {
+#ifdef _WIN32
+    return "  --virtual-camera       read the built-in virtual camera instead of a real one\n"
+           "  --virtual-camera=FILE  read the virtual camera a scenario file describes\n"
+           "  --port=PORT            read the one camera at PORT through Windows Portable Devices (wpd:N, the\n"
+           "                         N-th camera --list-cameras lists, or the camera's name as it lists it)\n"
+           "  --timeout SECONDS      give up on a camera that has not been read in SECONDS (default 60)\n";
+#else
     return "  --virtual-camera       read the built-in virtual camera instead of a real one\n"
            "  --virtual-camera=FILE  read the virtual camera a scenario file describes\n"
            "  --port=PORT            read the one camera at PORT (usb:BUS,DEV or ptpip:HOST[:PORT[:PORT]])\n"
            "  --timeout SECONDS      give up on a camera that has not been read in SECONDS (default 60)\n";
+#endif
 }
 
 }  // namespace frametick::app

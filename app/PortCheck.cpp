@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view kUsb = "usb:";
 constexpr std::string_view kPtpIp = "ptpip:";
+constexpr std::string_view kWpd = "wpd:";
+// More cameras than anyone connects: wpd:N has at most three digits.
+constexpr std::size_t kMaxWpdDigits = 3;
 // USB bus and device numbers as Linux writes them (up to three digits).
 constexpr std::size_t kMaxUsbDigits = 3;
 constexpr std::size_t kMaxHostLength = 253;
@@ -100,11 +103,38 @@ std::string ptpIpProblem(std::string_view rest) {
     return "";
 }
 
+std::string wpdProblem(std::string_view rest) {
+    if (!allDigits(rest) || rest.size() > kMaxWpdDigits || decimal(rest).value_or(0) == 0)
+        return "a portable device's port is wpd:N, N a number from 1 as --list-cameras numbers the cameras";
+    return "";
+}
+
+// A camera's friendly name, matched exactly: printable text of a sane length.
+std::string nameProblem(std::string_view name) {
+    if (name.size() > kMaxCameraNameLength)
+        return "a camera's name has at most " + std::to_string(kMaxCameraNameLength) + " bytes";
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (control) return "a camera's name holds no control characters";
+    return "";
+}
+
+std::string windowsProblem(std::string_view port) {
+    if (port.starts_with(kWpd)) return wpdProblem(port.substr(kWpd.size()));
+    if (port.starts_with(kUsb) || port.starts_with(kPtpIp))
+        return "usb: and ptpip: ports are libgphoto2's, on Linux; Windows reads its portable devices";
+    return nameProblem(port);
+}
+
 }  // namespace
 
-std::string portProblem(std::string_view port) {
+std::string portProblem(std::string_view port, PortPlatform platform) {
+    if (platform == PortPlatform::kWindows) return windowsProblem(port);
     if (port.starts_with(kUsb)) return usbProblem(port.substr(kUsb.size()));
     if (port.starts_with(kPtpIp)) return ptpIpProblem(port.substr(kPtpIp.size()));
+    if (port.starts_with(kWpd)) return "wpd:N picks a camera among Windows' portable devices, on Windows only";
     return "not a kind of port Frametick reads";
 }
 

@@ -17,6 +17,7 @@
 #include "camera/AnsiText.h"
 #include "camera/ConnectSequence.h"
 #include "camera/FieldTable.h"
+#include "camera/PlatformBackend.h"
 #include "camera/PrintableText.h"
 #include "ui/RecordingView.h"
 
@@ -33,6 +34,7 @@ struct Options {
     app::BackendChoice backend;
     bool json = false;
     bool trace = false;
+    bool listCameras = false;
     app::PhotoOptions photo;
 #ifdef FRAMETICK_HAVE_HISTORY
     app::HistoryOptions history;
@@ -49,17 +51,33 @@ void printHelp() {
 #ifdef FRAMETICK_HAVE_HISTORY
               << app::historyOptionsHelp()
 #endif
+              << "  --list-cameras         list the cameras found, one a line: the port that picks it (\"-\": read\n"
+              << "                         without --port), its name and the SDK that found it, tab-separated\n"
               << "  --json                 print the reading as one JSON object (with --photo: one per photo, one per line)\n"
               << "  --trace                write every camera SDK call to standard error\n"
               << "  --help                 show this help and exit\n"
               << "  --version              show the version and exit\n\n"
-              << "Exit status: 0 when the shutter count was read (with --photo: from at least one photo), 1 when it\n"
-              << "was not, 2 for a usage error (or a path that does not exist).\n";
+              << "Exit status: 0 when the shutter count was read (with --photo: from at least one photo;\n"
+              << "with --list-cameras: when a camera was found), 1 when it was not, 2 for a usage error (or a path\n"
+              << "that does not exist).\n";
 }
 
 int usageError(const std::string& message) {
     std::cerr << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
     return kUsage;
+}
+
+// One line a camera; why nothing was found goes to standard error.
+int listCameras() {
+    std::string error;
+    const auto cameras = listPlatformCameras(error);
+    for (const auto& camera : cameras)
+        std::cout << (camera.port.empty() ? std::string("-") : printable(camera.port)) << '\t'
+                  << printable(camera.name) << '\t' << camera.via << '\n';
+    std::cout << std::flush;
+    if (!error.empty()) std::cerr << kProgram << ": " << error << '\n';
+    if (cameras.empty() && error.empty()) std::cerr << kProgram << ": no camera found\n";
+    return cameras.empty() ? kNoCount : kCountRead;
 }
 
 bool wroteShutterCount(const ui::RecordingView& view) {
@@ -95,6 +113,8 @@ int main(int argc, char** argv) {
             options.json = true;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--list-cameras") {
+            options.listCameras = true;
         } else if (arg == "--help") {
             printHelp();
             return kCountRead;
@@ -106,6 +126,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.listCameras) {
+        bool alone = !options.photo.requested && options.photo.paths.empty() && !options.backend.virtualCamera &&
+                     options.backend.port.empty() && !options.trace && !options.json;
+#ifdef FRAMETICK_HAVE_HISTORY
+        alone = alone && !options.history.show && options.history.importFile.empty();
+#endif
+        if (!alone) return usageError("--list-cameras takes no other option");
+        return listCameras();
+    }
 #ifdef FRAMETICK_HAVE_HISTORY
     if (!options.history.importFile.empty()) {
         if (options.history.show || options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||

@@ -33,7 +33,7 @@ inline constexpr CLSID kClsidPortableDeviceValues = {
 inline constexpr CLSID kClsidPortableDeviceKeyCollection = {
     0xDE2D022D, 0x2480, 0x43BE, {0x97, 0xF0, 0xD1, 0xFA, 0x2C, 0xF9, 0x8F, 0x4F}};
 inline constexpr CLSID kClsidPortableDevicePropVariantCollection = {
-    0x08A99E2F, 0x6D6D, 0x4B80, {0xAD, 0x5A, 0xBA, 0xF2, 0xBC, 0xBE, 0x4C, 0xB9}};
+    0x08A99E2F, 0x6D6D, 0x4B80, {0xAF, 0x5A, 0xBA, 0xF2, 0xBC, 0xBE, 0x4C, 0xB9}};
 
 inline constexpr IID kIidPortableDeviceManager = {
     0xA1567595, 0x4C2F, 0x4574, {0xA6, 0xFA, 0xEC, 0xEF, 0x91, 0x7B, 0x9A, 0x40}};
@@ -176,6 +176,7 @@ inline constexpr PROPERTYKEY kName = key(kClientFmtid, 2);           // VT_LPWST
 inline constexpr PROPERTYKEY kMajorVersion = key(kClientFmtid, 3);   // VT_UI4
 inline constexpr PROPERTYKEY kMinorVersion = key(kClientFmtid, 4);   // VT_UI4
 inline constexpr PROPERTYKEY kRevision = key(kClientFmtid, 5);       // VT_UI4
+inline constexpr PROPERTYKEY kSecurityQualityOfService = key(kClientFmtid, 8);  // VT_UI4 (SECURITY_IMPERSONATION)
 inline constexpr PROPERTYKEY kDesiredAccess = key(kClientFmtid, 9);  // VT_UI4 (GENERIC_READ, ...)
 }  // namespace client_property
 

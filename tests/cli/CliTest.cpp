@@ -221,15 +221,32 @@ INSTANTIATE_TEST_SUITE_P(Options, Usage,
                                          UsageCase{"TimeoutZero", {"--timeout", "0"}, "from 1 to 86400, not '0'"},
                                          UsageCase{"TimeoutPastADay", {"--timeout=86401"}, "not '86401'"},
                                          UsageCase{"TimeoutNotANumber", {"--timeout", "10s"}, "not '10s'"},
+                                         UsageCase{"ListCamerasWithPort",
+                                                   {"--list-cameras", "--port=usb:1,2"},
+                                                   "--list-cameras takes no other option"},
+                                         UsageCase{"ListCamerasAsJson", {"--list-cameras", "--json"},
+                                                   "--list-cameras takes no other option"},
+                                         UsageCase{"ListCamerasWithVirtualCamera",
+                                                   {"--virtual-camera", "--list-cameras"},
+                                                   "--list-cameras takes no other option"},
+                                         UsageCase{"WindowsPortOnLinux", {"--port=wpd:1"}, "on Windows only"},
                                          UsageCase{"MissingFile",
                                                    {"--virtual-camera=/nonexistent/scenario.json"},
                                                    "/nonexistent/scenario.json: cannot be opened"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Without the camera driver libgphoto2 cannot look: the listing says so and finds none.
+TEST(Options, ListCamerasWithoutTheDriverSaysWhyAndExitsWithOne) {
+    const auto result = runCli({"env", "CAMLIBS=/nonexistent/camlibs"}, {"--list-cameras"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("cannot load libgphoto2's camera driver"), std::string::npos) << result.err;
+}
+
 TEST(Options, HelpAndVersionExitWithZero) {
     const auto help = runCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--virtual-camera", "--port", "--timeout", "--json", "--trace", "--version"})
+    for (const char* option : {"--virtual-camera", "--port", "--timeout", "--list-cameras", "--json", "--trace", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const auto version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -1,0 +1,96 @@
+# frametick-cli.exe --json through the WPD test double against the native reader over
+# libgphoto2, on the same emulated body. Run inside tests/wpd/with-emulators.sh, which
+# starts the emulator and names it in FRAMETICK_WPD_PTPIP:
+#   cmake -DLAUNCHER=… -DEXE=…/frametick-cli.exe -DNATIVE=…/frametick-cli -DWORK=<folder>
+#         [-DKNOBS=NAME=VALUE,…] [-DEXPECT=same|note] [-DSTATUS=N] [-DWORDS=…]
+#         -P WpdWithNative.cmake
+# same: the JSON equals the native reader's but for status_history, and for the
+# carrier's own words in parentheses in a note (what libgphoto2 or WPD calls a lost
+# connection); the exit statuses are equal. note: the program exits STATUS and its
+# note holds WORDS (a fault the double's KNOBS make). Either way the double's log
+# shows that the program never sent OpenSession or CloseSession (the driver owns the
+# session) and ended every data transfer it began.
+
+if(NOT DEFINED EXPECT)
+  set(EXPECT same)
+endif()
+string(REPLACE "," ";" KNOBS "${KNOBS}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/home)
+set(_log ${WORK}/double.log)
+string(REPLACE "/" "\\" _log_win "Z:${_log}")
+
+set(failures "")
+function(expect what)
+  if(${ARGN})
+    message(STATUS "PASS ${what}")
+  else()
+    message(STATUS "FAIL ${what}")
+    set(failures "${failures}\n  ${what}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A reading's JSON without what may differ between the carriers.
+function(comparable out json)
+  string(JSON json ERROR_VARIABLE error REMOVE "${json}" status_history)
+  string(JSON note ERROR_VARIABLE error GET "${json}" note)
+  if(NOT error AND NOT note STREQUAL "null" AND NOT note STREQUAL "")
+    string(REGEX REPLACE " \\([^)]*\\)" "" note "${note}")
+    string(REPLACE "\\" "\\\\" note "${note}")
+    string(REPLACE "\"" "\\\"" note "${note}")
+    string(JSON json SET "${json}" note "\"${note}\"")
+  endif()
+  set(${out} "${json}" PARENT_SCOPE)
+endfunction()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "FRAMETICK_WPD_LOG=${_log_win}" ${KNOBS} ${LAUNCHER} ${EXE} --json
+  WORKING_DIRECTORY ${WORK} TIMEOUT 120
+  OUTPUT_FILE ${WORK}/out.json ERROR_FILE ${WORK}/err.txt RESULT_VARIABLE got_status)
+file(READ ${WORK}/out.json got)
+file(READ ${WORK}/err.txt got_err)
+if(got_status EQUAL 77)
+  message(FATAL_ERROR "${got_err}")  # the launcher's "SKIPPED" notice, which ctest counts as a skip
+endif()
+string(REPLACE "\r" "" got "${got}")
+string(REPLACE "\r" "" got_err "${got_err}")
+string(JSON _type ERROR_VARIABLE json_error TYPE "${got}")
+expect("frametick-cli.exe printed one JSON reading (exit ${got_status}; standard error: ${got_err})" NOT json_error)
+
+if(EXPECT STREQUAL "same")
+  if(NOT EXISTS ${NATIVE})
+    message(FATAL_ERROR "no native frametick-cli at ${NATIVE}: build the native preset first")
+  endif()
+  string(REPLACE "," ";" _responders "$ENV{FRAMETICK_WPD_PTPIP}")
+  list(GET _responders 0 _first)
+  string(REGEX REPLACE ".*:" "" _port "${_first}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${WORK}/home LC_ALL=C
+                          ${NATIVE} --no-history --port=ptpip:127.0.0.1:${_port}:${_port} --json
+    TIMEOUT 120 OUTPUT_VARIABLE want ERROR_VARIABLE want_err RESULT_VARIABLE want_status)
+  set(same FALSE)
+  if(NOT json_error)
+    comparable(a "${got}")
+    comparable(b "${want}")
+    string(JSON same ERROR_VARIABLE compare_error EQUAL "${a}" "${b}")
+  endif()
+  expect("the reading equals the native reader's but for status_history\nWindows (exit ${got_status}):\n${got}\nnative (exit ${want_status}):\n${want}\nWindows standard error:\n${got_err}" same)
+  expect("the exit status equals the native reader's (${got_status}, ${want_status})" got_status EQUAL want_status)
+else()
+  set(note "")
+  if(NOT json_error)
+    string(JSON note ERROR_VARIABLE note_error GET "${got}" note)
+  endif()
+  string(FIND "${note}" "${WORDS}" at)
+  expect("the note says '${WORDS}': '${note}'" NOT at EQUAL -1)
+  expect("frametick-cli.exe exits ${STATUS} (${got_status})" got_status EQUAL STATUS)
+endif()
+
+set(lines "")
+if(EXISTS ${_log})
+  file(STRINGS ${_log} lines)
+endif()
+list(FILTER lines INCLUDE REGEX "session operation refused|never ended")
+expect("the program never sent OpenSession or CloseSession and ended every transfer (${lines})" NOT lines)
+
+if(failures)
+  message(FATAL_ERROR "failed:${failures}")
+endif()
