@@ -24,15 +24,18 @@ std::vector<std::string> FallbackBackend::notes() const {
 CountOrigin FallbackBackend::countOrigin() const {
     if (!usingSecond_) return first_->countOrigin();
     CountOrigin origin = second_->countOrigin();
-    // No count at all: why the first was not there belongs to the answer too.
+    // No camera at all: why the first was not there belongs to the answer too. Once
+    // the second found one, the first has nothing to do with how its reading went.
     const std::string why = first_->countOrigin().note;
-    if (origin.source.empty() && !why.empty()) origin.note = origin.note.empty() ? why : origin.note + "; " + why;
+    if (origin.source.empty() && !secondFoundCamera_ && !why.empty())
+        origin.note = origin.note.empty() ? why : origin.note + "; " + why;
     return origin;
 }
 
 SdkResult FallbackBackend::Sdk::initialize() {
     owner_.usingSecond_ = false;
     owner_.secondStarted_ = false;
+    owner_.secondFoundCamera_ = false;
     counted_ = false;
     const SdkResult result = owner_.first_->sdk().initialize();
     if (result == kSdkOk || !owner_.absent_ || !owner_.absent_() || !owner_.haveSecond()) return result;
@@ -81,7 +84,9 @@ SdkResult FallbackBackend::Sdk::getChildCount(SdkHandle list, std::uint32_t& cou
         if (countResult_ == kSdkOk) count = count_;
         return countResult_;
     }
-    return sdk().getChildCount(list, count);
+    const SdkResult result = sdk().getChildCount(list, count);
+    if (owner_.usingSecond_ && result == kSdkOk && count > 0) owner_.secondFoundCamera_ = true;
+    return result;
 }
 
 }  // namespace frametick

@@ -92,6 +92,7 @@ private:
     std::unique_ptr<CameraBackend> second_;
     bool usingSecond_ = false;
     bool secondStarted_ = false;  // its initialize succeeded and is not yet terminated
+    bool secondFoundCamera_ = false;  // the second listed a camera in this reading
     Sdk sdk_{*this};
     Source source_{*this};
 };

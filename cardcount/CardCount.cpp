@@ -71,8 +71,10 @@ bool readRange(CameraCard& card, const CardPhoto& photo, PartialFile& file, Byte
     // The buffer grows to what is read; metadata said to lie past kMaxSpan is not.
     if (range.end() > kMaxSpan) return true;
     if (range.end() > file.bytes.size()) {
-        file.bytes.resize(range.end(), 0);
-        file.have.resize(range.end(), false);
+        // Within kMaxSpan: only the type narrows, where size_t is 32 bits.
+        const auto end = static_cast<std::size_t>(range.end());
+        file.bytes.resize(end, 0);
+        file.have.resize(end, false);
     }
     int thinAnswers = 0;
     while (range.size > 0 && bytesRead < kMaxRead) {
@@ -167,8 +169,9 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     const bool endedEarly = file.fileSize < size;
     // libexiv2 checks a HEIF file's boxes against its length: the bytes not read stand in as zeros.
     if (isMediaBoxFile(file) && file.fileSize <= kMaxSpan && file.bytes.size() < file.fileSize) {
-        file.bytes.resize(file.fileSize, 0);
-        file.have.resize(file.fileSize, false);
+        const auto end = static_cast<std::size_t>(file.fileSize);  // within kMaxSpan
+        file.bytes.resize(end, 0);
+        file.have.resize(end, false);
     }
     // A file that ended early is decoded as far as it goes.
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(file.fileSize, file.bytes.size()));

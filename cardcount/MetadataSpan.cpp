@@ -8,6 +8,10 @@
 namespace frametick::cardcount {
 namespace {
 
+// An offset holds() has checked against the bytes held, so within the vector: only the
+// type narrows, where size_t is 32 bits.
+constexpr std::size_t index(std::uint64_t offset) { return static_cast<std::size_t>(offset); }
+
 // No directory or value of a photo's metadata is larger; past it, an entry is taken
 // as pointing at image data (or as garbage) and not read.
 constexpr std::uint64_t kMaxValueSize = 4u << 20;
@@ -46,7 +50,7 @@ private:
         if (!file_.holds({at, size})) return std::nullopt;
         std::uint32_t v = 0;
         for (unsigned i = 0; i < size; ++i) {
-            const std::uint32_t byte = file_.bytes[at + (big_ ? i : size - 1 - i)];
+            const std::uint32_t byte = file_.bytes[index(at + (big_ ? i : size - 1 - i))];
             v = (v << 8) | byte;
         }
         return v;
@@ -70,7 +74,7 @@ void need(std::vector<ByteRange>& missing, const PartialFile& file, ByteRange ra
 
 void tiffMissing(const PartialFile& file, std::uint64_t base, std::vector<ByteRange>& missing) {
     if (!file.holds({base, 8})) return need(missing, file, {base, 8});
-    const bool big = file.bytes[base] == 'M';
+    const bool big = file.bytes[index(base)] == 'M';
     const Reader r(file, big);
     std::vector<std::uint64_t> pending{base + *r.u32(base + 4)};
     std::size_t walked = 0;
@@ -110,8 +114,8 @@ void jpegMissing(const PartialFile& file, std::vector<ByteRange>& missing) {
     const Reader r(file, true);
     while (at + 4 <= file.fileSize) {
         if (!file.holds({at, 4})) return need(missing, file, {at, 4});
-        if (file.bytes[at] != 0xFF) return;
-        const std::uint8_t marker = file.bytes[at + 1];
+        if (file.bytes[index(at)] != 0xFF) return;
+        const std::uint8_t marker = file.bytes[index(at + 1)];
         if (marker == 0xDA || marker == 0xD9) return;  // image data: no metadata after it that a count needs
         if (marker == 0xFF) {
             ++at;
@@ -173,12 +177,12 @@ void heifMissing(const PartialFile& file, std::vector<ByteRange>& missing) {
                 const auto c = boxAt(file, child, box->offset + box->size);
                 if (!c) break;
                 if (is(*c, "iinf")) {
-                    const std::uint8_t version = file.bytes[c->offset + c->header];
+                    const std::uint8_t version = file.bytes[index(c->offset + c->header)];
                     std::uint64_t e = c->offset + c->header + 4 + (version == 0 ? 2 : 4);
                     while (e < c->offset + c->size) {
                         const auto infe = boxAt(file, e, c->offset + c->size);
                         if (!infe) break;
-                        const std::uint8_t v = file.bytes[infe->offset + infe->header];
+                        const std::uint8_t v = file.bytes[index(infe->offset + infe->header)];
                         if (is(*infe, "infe") && v >= 2) {
                             const std::uint64_t p = infe->offset + infe->header + 4;
                             const auto id = r.u16or32(p, v != 2);
@@ -195,9 +199,9 @@ void heifMissing(const PartialFile& file, std::vector<ByteRange>& missing) {
             }
             if (!exifItem || !iloc) return;
             const std::uint64_t p = iloc->offset + iloc->header;
-            const std::uint8_t version = file.bytes[p];
-            const std::uint8_t sizes = file.bytes[p + 4];
-            const std::uint8_t sizes2 = file.bytes[p + 5];
+            const std::uint8_t version = file.bytes[index(p)];
+            const std::uint8_t sizes = file.bytes[index(p + 4)];
+            const std::uint8_t sizes2 = file.bytes[index(p + 5)];
             const unsigned offsetSize = sizes >> 4, lengthSize = sizes & 0xF, baseSize = sizes2 >> 4,
                            indexSize = version >= 1 ? (sizes2 & 0xF) : 0;
             const auto field = [&](std::uint64_t q, unsigned size) -> std::optional<std::uint64_t> {
@@ -246,7 +250,7 @@ void heifMissing(const PartialFile& file, std::vector<ByteRange>& missing) {
 bool PartialFile::holds(const ByteRange& range) const {
     if (range.end() > have.size() || range.end() < range.offset) return false;
     for (std::uint64_t i = range.offset; i < range.end(); ++i)
-        if (!have[i]) return false;
+        if (!have[index(i)]) return false;
     return true;
 }
 

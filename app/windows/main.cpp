@@ -8,6 +8,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/BackendChoice.h"
 #include "app/windows/PhotoArguments.h"
 #include "ui/AppTexts.h"
 #include "ui/win32/Main.h"
@@ -32,10 +33,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             application().setTitle(frametick::ui::kApplicationTitle);
             StyleManager::trySetStyle(frametick::ui::kStyleName, true);
             application().createForm(Form1);
+            // Connect reads as frametick-cli.exe does: EDSDK's Canon bodies, else any
+            // camera over WPD, and the card's newest photo for a body that keeps its
+            // count to itself.
+            Form1->setBackendMaker([] { return frametick::app::makeBackend(frametick::app::BackendChoice{}); });
 #ifdef FRAMETICK_HAVE_HISTORY
             // Every reading with a count is kept, as frametick-cli.exe keeps it; what goes
             // wrong with the history file is said on standard error and never costs the
-            // reading. The EOS bodies come over USB through EDSDK.DLL.
+            // reading. The cameras come over USB, through EDSDK.DLL or WPD.
             frametick::history::ProcessEnvironment environment;
             frametick::app::HistorySession history({}, environment, std::cerr, "frametick");
             Form1->recordReadings(frametick::app::windowRecorder(history, "usb"));

@@ -68,16 +68,16 @@ std::optional<MtpReply> MtpTransport::send(const MtpRequest& request, bool exemp
         }
         if (outcome == CommandOutcome::kBusy) {
             fail(TransportFailure::kBusy, "the camera stayed busy through " + std::to_string(kBusyTries) +
-                                              " tries (" + result +
-                                              "): another program may be using it, or it is still writing to its "
-                                              "card; try again in a moment");
+                                              " tries, " + result +
+                                              "; another program may be using it, or it is still writing to its "
+                                              "card: try again in a moment");
         } else if (outcome == CommandOutcome::kLost) {
-            fail(TransportFailure::kLost, "the connection to the camera was lost (" + result + ")");
+            fail(TransportFailure::kLost, "the connection to the camera was lost: " + result);
         } else if (outcome == CommandOutcome::kAccessDenied) {
-            fail(TransportFailure::kRefused, "Windows refused access to the camera (" + result +
-                                                 "): another program (Photos, Explorer's import) may hold it");
+            fail(TransportFailure::kRefused, "Windows refused access to the camera, " + result +
+                                                 "; another program, such as Photos or Explorer's import, may hold it");
         } else {
-            fail(failureOf(outcome), "the camera's driver refused " + commandName(request.command) + " (" + result + ")");
+            fail(failureOf(outcome), "the camera's driver refused " + commandName(request.command) + ": " + result);
         }
         // A failed command may still name its transfer: it is ended by the caller.
         if (reply.context && request.command == mtp_command_id::kExecuteWithDataToRead) return reply;

@@ -15,8 +15,8 @@ constexpr DWORD kMaxNameLength = 1024;
 
 std::string whyUnlisted(HRESULT result) {
     if (result == REGDB_E_CLASSNOTREG)
-        return "Windows Portable Devices is not available on this system (" + describe(result) + ")";
-    return "Windows cannot list its portable devices (" + describe(result) + ")";
+        return "Windows Portable Devices is not available on this system: " + describe(result);
+    return "Windows cannot list its portable devices: " + describe(result);
 }
 
 std::string friendlyName(IPortableDeviceManager& manager, const wchar_t* id) {
@@ -49,17 +49,14 @@ ptp::OpenFailure openFailureOf(HRESULT result) {
 }
 
 std::string whyNotOpened(HRESULT result, const std::string& name) {
-    const std::string camera = name.empty() ? "the camera" : name;
+    const std::string camera = name.empty() ? std::string("the camera") : name;
     switch (openFailureOf(result)) {
     case ptp::OpenFailure::kAccessDenied:
-        return "Windows refused access to " + camera + " (" + describe(result) +
-               "): another program (Photos, Explorer's import, the maker's own software) may hold it; close it "
-               "and connect again";
-    case ptp::OpenFailure::kBusy:
-        return camera + " is busy (" + describe(result) + "): try again in a moment";
-    case ptp::OpenFailure::kGone:
-        return camera + " is no longer connected (" + describe(result) + ")";
-    default: return camera + " cannot be opened (" + describe(result) + ")";
+        return "Windows refused access to " + camera + ", " + describe(result) +
+               "; Photos or Explorer's import may hold it";
+    case ptp::OpenFailure::kBusy: return camera + " is busy, " + describe(result);
+    case ptp::OpenFailure::kGone: return camera + " does not answer, " + describe(result);
+    default: return camera + " cannot be opened, " + describe(result);
     }
 }
 
@@ -69,7 +66,7 @@ public:
         std::vector<ptp::PtpDeviceEntry> found;
         const ComInit com;
         if (!com.ready()) {
-            error = "COM cannot start on this thread (" + describe(com.result()) + ")";
+            error = "COM cannot start on this thread: " + describe(com.result());
             return found;
         }
         ComPtr<IPortableDeviceManager> manager;
@@ -105,12 +102,11 @@ public:
                 if (texts.type != device_type::kCamera) continue;
                 entry.manufacturer = texts.manufacturer;
                 entry.model = texts.model;
-            } else if (opened == E_ACCESSDENIED) {
-                // Held by another program: kept, so that opening it says so.
-                entry.manufacturer = manufacturerName(*manager.get(), ids[i]);
             } else {
+                // Held by another program, or not answering: kept, so that opening it
+                // for the reading says why, rather than that there is no camera.
                 if (device) device->Close();
-                continue;
+                entry.manufacturer = manufacturerName(*manager.get(), ids[i]);
             }
             if (entry.name.empty()) entry.name = entry.model;
             found.push_back(std::move(entry));

@@ -58,8 +58,8 @@ std::string describe(Hresult result) {
     std::array<char, 16> number{};
     std::snprintf(number.data(), number.size(), "0x%08X", static_cast<unsigned>(static_cast<std::uint32_t>(result)));
     const Known* known = find(result);
-    if (result == hr::kClassNotRegistered) return std::string(number.data()) + " (class not registered)";
-    return known ? std::string(number.data()) + " (" + std::string(known->words) + ")" : std::string(number.data());
+    if (result == hr::kClassNotRegistered) return std::string(number.data()) + ", class not registered";
+    return known ? std::string(number.data()) + ", " + std::string(known->words) : std::string(number.data());
 }
 
 SizeVerdict sizeVerdict(std::optional<std::uint64_t> total, std::size_t maxData) {

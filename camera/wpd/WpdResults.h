@@ -57,7 +57,8 @@ CommandOutcome outcomeOf(Hresult failure);
 // The failing one of the two, for a message: the results' when SendCommand succeeded.
 Hresult failingResult(Hresult sent, std::optional<Hresult> common);
 
-// "0x800700AA (the device is busy)": the number always, words where we know them.
+// "0x800700AA, the device is busy": the number always, words where we know them.
+// No parentheses: the reader puts what a carrier says in its own.
 std::string describe(Hresult result);
 
 // MTP's total size for a data phase whose length is unknown (an object past 4 GiB).

@@ -225,12 +225,23 @@ TEST(Fallback, NotesAndOriginAreTheReadingBackendsWithWhyTheFirstWasNotThere) {
         s.cameras.at(0).shutterCount.reset();
         const auto run = read(failing(SO::Initialize), true, s, true, why);
         EXPECT_EQ(run->backend->notes(), (std::vector<std::string>{"note of first", "note of second"}));
-        EXPECT_NE(run->backend->countOrigin().note.find(why), std::string::npos)
-            << "no count at all: the answer says why the first was not used";
+        EXPECT_EQ(run->backend->countOrigin().note, "")
+            << "the second found the camera: the first's absence is no part of why it has no count";
     }
     {
         const auto run = read(failing(SO::Initialize), true, withCount(kSecondCount), true, why);
         EXPECT_EQ(run->backend->countOrigin().note, "") << "a count from the second needs no excuse";
+    }
+    {
+        // The second found a camera and could not count it: the first is no part of why.
+        auto s = withCount(kSecondCount);
+        s.results[SO::OpenSession] = kFailure;
+        const auto run = read(failing(SO::Initialize), true, s, true, why);
+        EXPECT_EQ(run->backend->countOrigin().note, "");
+    }
+    {
+        const auto run = read(failing(SO::Initialize), true, noCamera(), true, why);
+        EXPECT_EQ(run->backend->countOrigin().note, why) << "no camera anywhere: the first's absence is said";
     }
     {
         const auto run = read(withCount(kFirstCount), false, withCount(kSecondCount), true, why);

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{hresult(0x8BADF00D), std::nullopt, CommandOutcome::kRefused}));
 
 TEST(WpdResults, DescribedByNumberAlwaysAndByWordsWhereKnown) {
-    EXPECT_EQ(describe(hr::kBusy), "0x800700AA (the device is busy)");
-    EXPECT_EQ(describe(hr::kClassNotRegistered), "0x80040154 (class not registered)");
+    EXPECT_EQ(describe(hr::kBusy), "0x800700AA, the device is busy");
+    EXPECT_EQ(describe(hr::kClassNotRegistered), "0x80040154, class not registered");
     EXPECT_EQ(describe(hresult(0x8BADF00D)), "0x8BADF00D");
     EXPECT_EQ(failingResult(kSucceeded, hr::kBusy), hr::kBusy);
     EXPECT_EQ(failingResult(hr::kGenFailure, hr::kBusy), hr::kGenFailure);

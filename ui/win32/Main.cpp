@@ -640,7 +640,7 @@ LRESULT TForm1::onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void TForm1::Button1Click() {
-    auto backend = makePlatformBackend(PlatformOptions{});
+    auto backend = makeBackend_ ? makeBackend_() : makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
     readings_.connect(*backend);
 }

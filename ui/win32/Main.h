@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -49,6 +51,12 @@ public:
     // Files named at start (the command line, Explorer's "Open with"), as UTF-8 paths:
     // read as a drop of them would be, once the message loop runs and the window shows.
     void openFiles(std::vector<std::string> paths);
+
+    // What Connect reads through; without it, the platform's camera SDK alone. The
+    // program gives the one frametick-cli.exe reads through, with the card's photo for
+    // a body that does not tell its count over USB.
+    using BackendMaker = std::function<std::unique_ptr<CameraBackend>()>;
+    void setBackendMaker(BackendMaker maker) { makeBackend_ = std::move(maker); }
 
     // Each finished reading with a count goes to `recorder` too, for the history.
     void recordReadings(WindowReadings::Recorder recorder) { readings_.setRecorder(std::move(recorder)); }
@@ -96,6 +104,7 @@ private:
     std::vector<std::string> filesToOpen_;
 
     ReadingSharing* sharing_ = nullptr;
+    BackendMaker makeBackend_;
     HACCEL accelerators_ = nullptr;
 };
 
