@@ -290,6 +290,61 @@ edsdk_checks() {
   unset FRAMETICK_EDSDK_LOAD_LOG FRAMETICK_HISTORY
 }
 
+# --- cameras over WPD, for one architecture ----------------------------------------------
+# The test double PortableDeviceDouble.dll registered in the prefix, frametick.exe in a
+# folder without EDSDK.DLL, started from $run (which has the test EDSDK.DLL): Connect
+# reads a Fujifilm, an OM System and a card body from the emulator over WPD and shows
+# what the native reader reads over libgphoto2, and the EDSDK.DLL in the current
+# folder is never loaded. The double is unregistered afterwards. Runs inside
+# window_checks, after edsdk_checks (whose folder without EDSDK.DLL it uses).
+wpd_checks() {
+  local nodll=$run/no-edsdk dll=$tree/tests/wpd/PortableDeviceDouble.dll log=$run/wpd-edsdk-loads.txt
+  local emulator=${FRAMETICK_EMULATOR:-$root/build/native/tests/ptpip/frametick-eos-emulator}
+  local fixtures=$root/build/exiv2-source/test/data body port emulator_pid
+  if [ ! -x "$emulator" ] || [ ! -f "$dll" ]; then
+    fail "$arch: WPD checks need $emulator (native preset) and $dll"
+    return
+  fi
+  rm -f "$log"
+  if "$wine" regsvr32 /s "$(winpath "$dll")" >"$run/regsvr32.out" 2>&1; then
+    pass "$arch: PortableDeviceDouble.dll registered in $WINEPREFIX"
+  else
+    fail "$arch: regsvr32 PortableDeviceDouble.dll: $(tr -d '\r' <"$run/regsvr32.out")"
+    return
+  fi
+  export FRAMETICK_EDSDK_LOAD_LOG; FRAMETICK_EDSDK_LOAD_LOG=$(winpath "$log")
+  export FRAMETICK_HISTORY=off
+  unset FRAMETICK_VIRTUAL_CAMERA
+  for body in fujifilm-x-t3 om-system-om-1 nikon-d5300-card; do
+    "$emulator" "--scenario=$root/tests/ptpip/bodies/$body.json" "--fixtures=$fixtures" --idle-timeout=120 \
+      >"$run/emulator.port" 2>"$run/emulator.err" </dev/null &
+    emulator_pid=$!
+    port=
+    for _ in $(seq 100); do port=$(head -n 1 "$run/emulator.port" 2>/dev/null); [ -n "$port" ] && break; sleep 0.05; done
+    if [ -z "$port" ]; then
+      fail "$arch: the emulator did not start for $body: $(cat "$run/emulator.err")"
+      kill "$emulator_pid" 2>/dev/null
+      continue
+    fi
+    HOME=$run LC_ALL=C "$native_cli" --no-history "--port=ptpip:127.0.0.1:$port:$port" --json \
+      >"$run/wpd-$body.json" 2>/dev/null
+    export FRAMETICK_WPD_PTPIP=127.0.0.1:$port
+    drive start "$(winpath "$nodll/frametick.exe")"
+    drive connect "$(winpath "$run/wpd-$body.json")"
+    drive close
+    unset FRAMETICK_WPD_PTPIP
+    kill "$emulator_pid" 2>/dev/null
+    wait "$emulator_pid" 2>/dev/null
+  done
+  if [ -s "$log" ]; then
+    fail "$arch: reading over WPD loaded an EDSDK.DLL beside neither program: $(tr -d '\r' <"$log" | xargs)"
+  else
+    pass "$arch: reading over WPD never loaded the EDSDK.DLL in the current folder"
+  fi
+  "$wine" regsvr32 /s /u "$(winpath "$dll")" >/dev/null 2>&1
+  unset FRAMETICK_EDSDK_LOAD_LOG FRAMETICK_HISTORY
+}
+
 # --- the window, for one architecture ------------------------------------------------
 # Sets up the architecture's own prefix ($1: x64 or i686) and runs every window
 # check against its frametick.exe.
@@ -347,6 +402,8 @@ window_checks() {
   if [ "${FRAMETICK_EDSDK_ONLY:-0}" = 1 ]; then
     step "without EDSDK.DLL ($arch)"
     edsdk_checks
+    step "cameras over WPD ($arch)"
+    wpd_checks
     "$launcher" --down
     return
   fi
@@ -563,6 +620,9 @@ PY
 
   step "without EDSDK.DLL ($arch)"
   edsdk_checks
+
+  step "cameras over WPD ($arch)"
+  wpd_checks
 
   # The layout at 144 dpi.
   set_dpi 144

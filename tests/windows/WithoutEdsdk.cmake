@@ -8,6 +8,11 @@
 #         -DPHOTO=<a photo with a count> -DSCENARIO=<a scenario with a count> -DWORK=<folder>
 #         -P WithoutEdsdk.cmake
 # The test library writes its own path to FRAMETICK_EDSDK_LOAD_LOG as it is loaded.
+# Run inside tests/wpd/with-emulators.sh, with the WPD test double registered, the
+# camera is an emulated body named in FRAMETICK_WPD_PTPIP: it is read over WPD as the
+# native reader reads it over libgphoto2, and still neither copy of EDSDK.DLL is
+# loaded. (The remaining checks, with EDSDK.DLL beside the program, are the EDSDK
+# path's alone and are left out then.)
 
 function(windows_path out path)
   string(REPLACE "/" "\\" path "Z:${path}")
@@ -97,6 +102,36 @@ foreach(key model serial_number shutter_count count_source)
 endforeach()
 expect("without EDSDK.DLL it starts and reads a photo (exit ${status}: ${err})" status EQUAL 0)
 expect("the photo's reading equals the native reader's" same_photo)
+
+if(DEFINED ENV{FRAMETICK_WPD_PTPIP})
+  # A camera over WPD: read, and still no EDSDK.DLL loaded from elsewhere.
+  string(REPLACE "," ";" _responders "$ENV{FRAMETICK_WPD_PTPIP}")
+  list(GET _responders 0 _first)
+  string(REGEX REPLACE ".*:" "" _port "${_first}")
+  file(MAKE_DIRECTORY ${WORK}/home)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${WORK}/home LC_ALL=C
+                          ${NATIVE} --no-history --port=ptpip:127.0.0.1:${_port}:${_port} --json
+    OUTPUT_VARIABLE want_camera ERROR_QUIET TIMEOUT 60)
+  run_program(--json)
+  set(same_camera TRUE)
+  foreach(key model serial_number shutter_count count_source wear_percent)
+    member(a "${want_camera}" ${key})
+    member(b "${out}" ${key})
+    if(NOT a STREQUAL b OR a STREQUAL "")
+      set(same_camera FALSE)
+      message(STATUS "  ${key}: native '${a}', windows '${b}'")
+    endif()
+  endforeach()
+  expect("without EDSDK.DLL a camera is read over WPD (exit ${status}: ${err})" status EQUAL 0)
+  expect("the camera's reading over WPD equals the native reader's" same_camera)
+  loaded(lines)
+  expect("reading over WPD loaded no EDSDK.DLL from the current folder or the search path (loaded: '${lines}')"
+         NOT lines)
+  if(failures)
+    message(FATAL_ERROR "failed:${failures}")
+  endif()
+  return()
+endif()
 
 # A camera: no count, and the note says why.
 run_program(--json)

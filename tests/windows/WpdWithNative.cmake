@@ -3,13 +3,16 @@
 # starts the emulator and names it in FRAMETICK_WPD_PTPIP:
 #   cmake -DLAUNCHER=… -DEXE=…/frametick-cli.exe -DNATIVE=…/frametick-cli -DWORK=<folder>
 #         [-DKNOBS=NAME=VALUE,…] [-DEXPECT=same|note] [-DSTATUS=N] [-DWORDS=…]
+#         [-DBYTES_FILE=<the emulator's byte count> -DMAX_BYTES=N]
 #         -P WpdWithNative.cmake
 # same: the JSON equals the native reader's but for status_history, and for the
 # carrier's own words in parentheses in a note (what libgphoto2 or WPD calls a lost
 # connection); the exit statuses are equal. note: the program exits STATUS and its
 # note holds WORDS (a fault the double's KNOBS make). Either way the double's log
 # shows that the program never sent OpenSession or CloseSession (the driver owns the
-# session) and ended every data transfer it began.
+# session) and ended every data transfer it began. With BYTES_FILE, the reading took
+# some of the card's object bytes but no more than MAX_BYTES (the head of a photo,
+# never the whole file).
 
 if(NOT DEFINED EXPECT)
   set(EXPECT same)
@@ -54,6 +57,15 @@ endif()
 string(REPLACE "\r" "" got "${got}")
 string(REPLACE "\r" "" got_err "${got_err}")
 string(JSON _type ERROR_VARIABLE json_error TYPE "${got}")
+if(BYTES_FILE)
+  # Read before the native reader adds its own.
+  set(_bytes 0)
+  if(EXISTS ${BYTES_FILE})
+    file(STRINGS ${BYTES_FILE} _bytes LIMIT_COUNT 1)
+  endif()
+  expect("the reading took ${_bytes} object bytes off the card: some, at most ${MAX_BYTES}"
+         _bytes GREATER 0 AND NOT _bytes GREATER MAX_BYTES)
+endif()
 expect("frametick-cli.exe printed one JSON reading (exit ${got_status}; standard error: ${got_err})" NOT json_error)
 
 if(EXPECT STREQUAL "same")

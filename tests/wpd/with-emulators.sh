@@ -8,7 +8,7 @@ set -u
 emulator=$1 fixtures=$2
 shift 2
 bytes=
-case "${1:-}" in --bytes=*) bytes=${1#--bytes=}; shift ;; esac
+case "${1:-}" in --bytes=*) bytes=${1#--bytes=}; shift; mkdir -p "$(dirname "$bytes")"; rm -f "$bytes" ;; esac
 [ -x "$emulator" ] || { echo "with-emulators.sh: no emulator at $emulator (build the native preset first)" >&2; exit 1; }
 work=$(mktemp -d)
 pids=
