@@ -188,7 +188,9 @@ password_in_the_address||postgresql://frametick:secret@127.0.0.1:$port/postgres|
 CASES
 
   # Accepted: the server's certificate checked against the tests' CA, named in the
-  # connection string or where libpq looks for it by default on Windows.
+  # connection string (with forward slashes, or with backslashes doubled in quotes)
+  # or where libpq looks for it by default on Windows.
+  doubled=$(winpath "$ca" | sed 's/\\/\\\\/g')
   roaming=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -n 1)
   [ -n "$roaming" ]
   check $? "the prefix has a user's %APPDATA% (${roaming:-none in $WINEPREFIX/drive_c/users})"
@@ -208,6 +210,7 @@ CASES
     sql "$admin" "DROP DATABASE $database WITH (FORCE)" >/dev/null
   done <<CASES
 verify_full_with_the_tests_ca|$verified=$(conninfo_path "$ca")
+verify_full_with_backslashes|$verified='$doubled'
 root_crt_in_appdata|sslmode=verify-full
 CASES
   ;;
