@@ -3,7 +3,7 @@
 #   /usr/bin, the desktop entry, the icons, the man pages and the copyright file;
 #   its dependencies come from dpkg-shlibdeps.
 # - Windows: a zip of the release, frametick.exe and frametick-cli.exe with a
-#   README and the licence. Never the test EDSDK.DLL: users bring Canon's own.
+#   README and the licences. Never the test EDSDK.DLL: users bring Canon's own.
 set(CPACK_PACKAGE_NAME frametick)
 set(CPACK_PACKAGE_VENDOR "The Frametick developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,6 +18,12 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   install(FILES ${PROJECT_SOURCE_DIR}/app/windows/README.txt DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # libpq and OpenSSL are linked into the programs: their licences ask for their
+  # texts to go with them (PostgreSQL's licence, OpenSSL's Apache License 2.0).
+  if(FRAMETICK_HAVE_POSTGRESQL AND FRAMETICK_LIBPQ_LICENCES)
+    install(FILES ${FRAMETICK_LIBPQ_LICENCES}/PostgreSQL-COPYRIGHT.txt DESTINATION . RENAME LICENSE-PostgreSQL.txt)
+    install(FILES ${FRAMETICK_LIBPQ_LICENCES}/OpenSSL-LICENSE.txt DESTINATION . RENAME LICENSE-OpenSSL.txt)
+  endif()
 else()
   include(GNUInstallDirs)
   set(CPACK_GENERATOR DEB)

@@ -18,8 +18,15 @@ std::string serverName(std::string_view where);
 // "HOST:PORT/DB" from a connection string, as far as it says (never its password).
 std::string describeServer(const std::string& conninfo);
 
+// Where libpq looks for a password itself: ~/.pgpass, or on Windows the user's
+// %APPDATA%\postgresql\pgpass.conf.
 inline constexpr std::string_view kPasswordRefused =
-    "The history's connection string holds a password: it is not used. Keep the password in ~/.pgpass "
+    "The history's connection string holds a password: it is not used. Keep the password in "
+#ifdef _WIN32
+    "%APPDATA%\\postgresql\\pgpass.conf "
+#else
+    "~/.pgpass "
+#endif
     "(or the file PGPASSFILE names), in a pg_service.conf service, or in PGPASSWORD, and leave it out of "
     "FRAMETICK_HISTORY, the settings file and the command line.";
 

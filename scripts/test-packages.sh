@@ -123,8 +123,8 @@ else
 import sys, zipfile
 for name in zipfile.ZipFile(sys.argv[1]).namelist():
     print(name.split("/", 1)[1] if "/" in name else name)' "$zip" | grep -v '/$\|^$' | sort | xargs)
-  [ "$listing" = "LICENSE.txt README.txt frametick-cli.exe frametick.exe" ] \
-    && pass "the zip holds frametick.exe, frametick-cli.exe, README.txt and LICENSE.txt, no EDSDK.DLL" \
+  [ "$listing" = "LICENSE-OpenSSL.txt LICENSE-PostgreSQL.txt LICENSE.txt README.txt frametick-cli.exe frametick.exe" ] \
+    && pass "the zip holds frametick.exe, frametick-cli.exe, README.txt, LICENSE.txt and the licences of libpq and OpenSSL, no EDSDK.DLL" \
     || fail "the zip holds: $listing"
   magic=$(python3 -c '
 import sys, zipfile

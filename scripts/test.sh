@@ -70,6 +70,13 @@ bash scripts/fetch-sqlite-source.sh || { echo "fetching the SQLite source failed
 # Debian's libgphoto2 source, of which the native build compiles its own ptp2 driver.
 bash scripts/fetch-libgphoto2-source.sh || { echo "fetching the libgphoto2 source failed"; failed=$((failed + 1)); }
 
+# libpq and OpenSSL for the Windows builds take minutes to compile: begun now, beside
+# the native builds and tests, for both architectures; the Windows builds wait for it.
+step "libpq and OpenSSL for the Windows builds (in the background)"
+mkdir -p build
+bash scripts/build-libpq-windows.sh >build/libpq-windows.log 2>&1 &
+libpq_windows=$!
+
 step "native build"
 if cmake --preset native && cmake --build --preset native -j"$jobs"; then
   step "native tests"
@@ -103,6 +110,9 @@ fi
 # cannot run 32-bit programs (some virtual machines refuse them whatever the
 # kernel offers) skips those runs and says so loudly. They count as skipped, or as
 # a failure where FRAMETICK_REQUIRE_I686=1 says this machine must run them.
+step "libpq and OpenSSL for the Windows builds"
+wait "$libpq_windows" || { echo "building libpq for Windows failed"; failed=$((failed + 1)); }
+cat build/libpq-windows.log
 for preset in mingw-x64 mingw-i686; do
   step "$preset build and tests under Wine"
   only=()

@@ -107,7 +107,8 @@ std::string_view historyOptionsHelp() {
            "                         %APPDATA%\\Frametick\\frametick.conf), names:\n"
            "                         a file, or a PostgreSQL server shared by several desks\n"
            "                         (postgresql://HOST/DB or \"host=HOST dbname=DB sslmode=verify-full\";\n"
-           "                         passwords only through ~/.pgpass, pg_service.conf or PGPASSWORD)\n"
+           "                         passwords only through ~/.pgpass (Windows:\n"
+           "                         %APPDATA%\\postgresql\\pgpass.conf), pg_service.conf or PGPASSWORD)\n"
            "                         (--history exits 0 when a body was shown, 1 when none is recorded;\n"
            "                         a report that cannot be written makes the exit status 1)\n";
 }

@@ -85,7 +85,9 @@ void HistorySession::sendWaiting(history::HistoryStore& server) {
         say(desk->name() + ": the readings waiting to be sent could not be read: " + e.what());
         return;
     }
-    if (sent > 0) say(readingsText(sent) + " kept on this desk while the server was away were sent to " + server.name() + ".");
+    if (sent > 0)
+        say(readingsText(sent) + " kept on this desk while the server was away" + (sent == 1 ? " was" : " were") + " sent to " +
+            server.name() + ".");
     if (left > 0) say(readingsText(left) + (left == 1 ? " still waits" : " still wait") + " on this desk, in \"" + desk->where() + "\", to be sent.");
 }
 

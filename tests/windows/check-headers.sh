@@ -9,7 +9,7 @@
 # Prints "PASS name" / "FAIL name"; exits non-zero on a failure.
 set -uo pipefail
 objdump=$1 magic=$2 what=$3 exe=$4 subsystem=${5:-}
-windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll comdlg32.dll "
+windows_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll advapi32.dll msvcrt.dll psapi.dll ws2_32.dll secur32.dll ole32.dll oleaut32.dll uxtheme.dll shlwapi.dll version.dll comdlg32.dll "
 name="$(basename "$exe") ($magic)"
 
 failed=0

@@ -218,7 +218,7 @@ TEST(SharedHistory, ReadingsWaitWhileTheServerIsAwayAndArriveOnce) {
     auto& file = static_cast<SqliteStore&>(*local.store);
     ASSERT_EQ(file.keepToSend(reading("A", 3)), "");
     EXPECT_EQ(desk.run({}), "");  // nothing recorded: the server is not opened, nothing said
-    EXPECT_EQ(desk.run({reading("C", 2)}).find("1 reading kept on this desk") != std::string::npos, true);
+    EXPECT_NE(desk.run({reading("C", 2)}).find("1 reading kept on this desk while the server was away was sent"), std::string::npos);
     EXPECT_EQ(scalar(own.conninfo(), "SELECT count(*) FROM reading"), 7);
 
     // The server stopped in the middle of a run: that run's later readings wait.
