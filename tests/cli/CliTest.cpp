@@ -12,6 +12,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -235,12 +236,18 @@ INSTANTIATE_TEST_SUITE_P(Options, Usage,
                                                    "/nonexistent/scenario.json: cannot be opened"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Without the camera driver libgphoto2 cannot look: the listing says so and finds none.
+// Without the camera driver libgphoto2 cannot look, and a build without a camera
+// library has nothing to look with: the listing says so and finds none.
+#ifdef FRAMETICK_CLI_HAS_GPHOTO2
+constexpr std::string_view kCannotList = "cannot load libgphoto2's camera driver";
+#else
+constexpr std::string_view kCannotList = "this build has no camera SDK";
+#endif
 TEST(Options, ListCamerasWithoutTheDriverSaysWhyAndExitsWithOne) {
     const auto result = runCli({"env", "CAMLIBS=/nonexistent/camlibs"}, {"--list-cameras"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("cannot load libgphoto2's camera driver"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(kCannotList), std::string::npos) << result.err;
 }
 
 TEST(Options, HelpAndVersionExitWithZero) {
