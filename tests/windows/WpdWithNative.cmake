@@ -2,13 +2,16 @@
 # libgphoto2, on the same emulated body. Run inside tests/wpd/with-emulators.sh, which
 # starts the emulator and names it in FRAMETICK_WPD_PTPIP:
 #   cmake -DLAUNCHER=… -DEXE=…/frametick-cli.exe -DNATIVE=…/frametick-cli -DWORK=<folder>
-#         [-DKNOBS=NAME=VALUE,…] [-DEXPECT=same|note] [-DSTATUS=N] [-DWORDS=…]
+#         [-DKNOBS=NAME=VALUE,…] [-DEXPECT=same|note|stderr] [-DSTATUS=N] [-DWORDS=…]
 #         [-DBYTES_FILE=<the emulator's byte count> -DMAX_BYTES=N]
 #         -P WpdWithNative.cmake
 # same: the JSON equals the native reader's but for status_history, and for the
 # carrier's own words in parentheses in a note (what libgphoto2 or WPD calls a lost
-# connection); the exit statuses are equal. note: the program exits STATUS and its
-# note holds WORDS (a fault the double's KNOBS make). Either way the double's log
+# connection); the exit statuses are equal. With WORDS too, the note is not compared
+# but must hold WORDS: a body whose fault each carrier meets at another step. note: the
+# program exits STATUS and its note holds WORDS (a fault the double's KNOBS make).
+# stderr: likewise, but WORDS are said on standard error, where the programs say what
+# kept them from a device held elsewhere, and the note is null. Either way the double's log
 # shows that the program never sent OpenSession or CloseSession (the driver owns the
 # session) and ended every data transfer it began. With BYTES_FILE, the reading took
 # some of the card's object bytes but no more than MAX_BYTES (the head of a photo,
@@ -82,6 +85,13 @@ if(EXPECT STREQUAL "same")
   if(NOT json_error)
     comparable(a "${got}")
     comparable(b "${want}")
+    if(DEFINED WORDS)
+      string(JSON note ERROR_VARIABLE note_error GET "${got}" note)
+      string(FIND "${note}" "${WORDS}" at)
+      expect("the note says '${WORDS}': '${note}'" NOT at EQUAL -1)
+      string(JSON a ERROR_VARIABLE error REMOVE "${a}" note)
+      string(JSON b ERROR_VARIABLE error REMOVE "${b}" note)
+    endif()
     string(JSON same ERROR_VARIABLE compare_error EQUAL "${a}" "${b}")
   endif()
   expect("the reading equals the native reader's but for status_history\nWindows (exit ${got_status}):\n${got}\nnative (exit ${want_status}):\n${want}\nWindows standard error:\n${got_err}" same)
@@ -91,8 +101,14 @@ else()
   if(NOT json_error)
     string(JSON note ERROR_VARIABLE note_error GET "${got}" note)
   endif()
-  string(FIND "${note}" "${WORDS}" at)
-  expect("the note says '${WORDS}': '${note}'" NOT at EQUAL -1)
+  if(EXPECT STREQUAL "stderr")
+    string(FIND "${got_err}" "${WORDS}" at)
+    expect("standard error says '${WORDS}': '${got_err}'" NOT at EQUAL -1)
+    expect("the note is null ('${note}')" note MATCHES "^(null)?$")
+  else()
+    string(FIND "${note}" "${WORDS}" at)
+    expect("the note says '${WORDS}': '${note}'" NOT at EQUAL -1)
+  endif()
   expect("frametick-cli.exe exits ${STATUS} (${got_status})" got_status EQUAL STATUS)
 endif()
 

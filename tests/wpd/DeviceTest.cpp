@@ -85,6 +85,14 @@ protected:
             SetEnvironmentVariableW(knob, nullptr);
         device_ = {};
         manager_ = {};
+        // Every object the double made for the test is gone with the test's references:
+        // none leaked, nothing held another.
+        using CanUnload = HRESULT(STDAPICALLTYPE*)();
+        const HMODULE dll = GetModuleHandleW(L"PortableDeviceDouble.dll");
+        ASSERT_TRUE(dll);
+        const auto canUnload = reinterpret_cast<CanUnload>(reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
+        ASSERT_TRUE(canUnload);
+        EXPECT_EQ(canUnload(), S_OK) << "objects of the double outlived the test";
         CoUninitialize();
     }
 

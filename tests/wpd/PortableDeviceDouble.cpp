@@ -45,7 +45,7 @@
 namespace frametick::wpd::testdouble {
 namespace {
 
-HMODULE module = nullptr;
+HMODULE thisModule = nullptr;
 
 using Maker = IUnknown* (*)();
 
@@ -101,7 +101,7 @@ std::vector<RegisteredClass> registeredClasses() {
 std::wstring modulePath() {
     std::wstring path(MAX_PATH, L'\0');
     while (true) {
-        const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n = GetModuleFileNameW(thisModule, path.data(), static_cast<DWORD>(path.size()));
         if (n == 0) return {};
         if (n < path.size()) {
             path.resize(n);
@@ -120,7 +120,7 @@ extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
-        module = instance;
+        thisModule = instance;
         DisableThreadLibraryCalls(instance);
     }
     return TRUE;
