@@ -12,12 +12,12 @@
 #include <cstring>
 
 #include "Gphoto2Result.h"
-#include "camera/AnsiText.h"
 #include "MakerCounters.h"
 #include "OpenFailureNotes.h"
 #include "PtpIpAddress.h"
 #include "StderrCapture.h"
 #include "ThreadUtf8Locale.h"
+#include "camera/AnsiText.h"
 
 namespace frametick::gphoto2 {
 namespace {
