@@ -16,6 +16,8 @@
 #include "OpenFailureNotes.h"
 #include "PtpIpAddress.h"
 #include "StderrCapture.h"
+#include "ThreadUtf8Locale.h"
+#include "camera/AnsiText.h"
 
 namespace frametick::gphoto2 {
 namespace {
@@ -61,6 +63,13 @@ std::optional<std::string> rangeValueText(float value) {
     constexpr float kPastHighest = 4294967296.0f;  // 2^32
     if (!std::isfinite(value) || value < kLowest || value >= kPastHighest) return std::nullopt;
     return std::to_string(static_cast<long long>(value));
+}
+
+std::string sdkText(std::string text, std::string_view widget, bool canonBody) {
+    const bool deviceInfo = std::find(kDeviceInfoWidgets.begin(), kDeviceInfoWidgets.end(), widget) !=
+                            kDeviceInfoWidgets.end();
+    if (!deviceInfo && canonBody) return text;
+    return utf8ToAnsiReplacing(text);
 }
 
 Gphoto2Sdk::Gphoto2Sdk(std::string port, bool libraryLog, std::chrono::seconds timeout)
@@ -270,7 +279,7 @@ SdkResult Gphoto2Sdk::getChildAtIndex(SdkHandle list, std::int32_t index, SdkHan
     const auto* object = find<ListObject>(list);
     if (!object) return result::kInvalidHandle;
     if (index < 0 || static_cast<std::size_t>(index) >= object->entries.size()) return result::kIndexOutOfRange;
-    child = store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, {}, nullptr});
+    child = store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, {}, std::nullopt, nullptr});
     return kSdkOk;
 }
 
@@ -307,13 +316,19 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     CameraPtr camera(raw);
     if (const int r = gp_camera_set_abilities(camera.get(), abilities); r < GP_OK) return result::fromLibrary(r);
     if (const int r = gp_camera_set_port_info(camera.get(), portInfo); r < GP_OK) return result::fromLibrary(r);
-    if (const int r = quietly([&] { return gp_camera_init(camera.get(), context_.get()); }); r < GP_OK) {
+    // The driver opens its converter for PTP strings here, for the thread's character set.
+    const int init = quietly([&] {
+        const ThreadUtf8Locale utf8;
+        return gp_camera_init(camera.get(), context_.get());
+    });
+    if (const int r = init; r < GP_OK) {
         noteOpenFailure(entry, r);
         noteLostCamera(r, "it was opened");
         return result::fromLibrary(r);
     }
     object->camera = std::move(camera);
     object->texts.clear();
+    object->canon.reset();
     return kSdkOk;
 }
 
@@ -329,6 +344,7 @@ void Gphoto2Sdk::exitCamera(CameraObject& camera) {
     if (camera.camera) quietly([&] { return gp_camera_exit(camera.camera.get(), context_.get()); });
     camera.camera.reset();
     camera.texts.clear();
+    camera.canon.reset();
 }
 
 SdkResult Gphoto2Sdk::closeSession(SdkHandle handle) {
@@ -340,6 +356,7 @@ SdkResult Gphoto2Sdk::closeSession(SdkHandle handle) {
     const int r = quietly([&] { return gp_camera_exit(object->camera.get(), context_.get()); });
     object->camera.reset();
     object->texts.clear();
+    object->canon.reset();
     return result::fromLibrary(r);
 }
 
@@ -384,8 +401,14 @@ SdkResult Gphoto2Sdk::findText(SdkHandle handle, PropertyId id, std::int32_t par
 
     auto cached = object->texts.find(id);
     if (cached == object->texts.end()) {
-        auto value = readWidgetText(object->camera.get(), source->widget);
-        if (!value && !source->fallback.empty()) value = readWidgetText(object->camera.get(), source->fallback);
+        if (!object->canon) {
+            const auto manufacturer = readWidgetText(object->camera.get(), kManufacturerWidget);
+            object->canon = manufacturer && manufacturer->find("Canon") != std::string::npos;
+        }
+        std::string_view widget = source->widget;
+        auto value = readWidgetText(object->camera.get(), widget);
+        if (!value && !source->fallback.empty()) value = readWidgetText(object->camera.get(), widget = source->fallback);
+        if (value) value = sdkText(std::move(*value), widget, *object->canon);
         cached = object->texts.emplace(id, std::move(value)).first;
     }
     if (!cached->second) return result::kPropertyUnavailable;

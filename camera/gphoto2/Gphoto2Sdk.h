@@ -5,10 +5,11 @@
 // every call; nothing of libgphoto2 is handed out.
 //
 // Texts go through as libgphoto2 gives them, byte for byte: the camera's own 8-bit
-// texts (owner, artist, copyright, body serial) as the camera sends them, and the
-// texts of its device description (model, firmware version) as libgphoto2 converts
-// them to the locale's character set. EOS bodies keep these texts in ASCII, where
-// the two agree.
+// texts (a Canon's owner, artist, copyright, body serial) as the camera sends them,
+// and its PTP strings (the device description's model, firmware version, serial
+// number and maker, a Nikon's or Fujifilm's text properties) in UTF-8: the camera is
+// opened with the thread's character set UTF-8 (ThreadUtf8Locale.h), whatever the
+// process's locale.
 
 #include <array>
 #include <chrono>
@@ -56,6 +57,17 @@ inline constexpr std::array<TextSource, 6> kTextSources{{
 // The maker's name as the body's DeviceInfo gives it; it picks the counter to read
 // (MakerCounters.h).
 inline constexpr std::string_view kManufacturerWidget = "manufacturer";
+
+// The text widgets libgphoto2 fills from the DeviceInfo: PTP strings on every body.
+inline constexpr std::array<std::string_view, 3> kDeviceInfoWidgets{"cameramodel", "deviceversion", "serialnumber"};
+
+// A text widget's value as this SDK hands it over, in the SDK's 8-bit form
+// (AnsiText.h). A PTP string, which libgphoto2 gives in UTF-8, becomes its
+// Windows-1252 bytes ('?' for a character the code page lacks). A Canon body's
+// settings (owner, artist, copyright, body serial) are the camera's own 8-bit bytes,
+// which libgphoto2 takes from its events or a byte array unconverted: they go
+// through as they are. `canonBody`: the body names Canon as its maker.
+std::string sdkText(std::string text, std::string_view widget, bool canonBody);
 
 // A range widget's value as a count's text: its whole part, when that is a 32-bit
 // value, signed or not (a float past that range has no integer to convert to);
@@ -122,6 +134,7 @@ private:
         Entry entry;
         CameraPtr camera;  // set while the session is open
         std::map<PropertyId, std::optional<std::string>> texts;  // read once per session
+        std::optional<bool> canon;                               // whether the body names Canon; read once
         std::unique_ptr<Gphoto2Card> card;                       // while the session is open
     };
     using Object = std::variant<ListObject, CameraObject>;

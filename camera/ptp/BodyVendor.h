@@ -9,8 +9,8 @@
 
 namespace frametick::ptp {
 
-// `info` with its texts as the reader keeps them (asciiAsLibgphoto2): libgphoto2
-// looks for the maker's name in its converted Manufacturer.
+// `info` with its texts in UTF-8, as both readers have them: libgphoto2 looks for
+// the maker's name in its converted Manufacturer.
 std::uint32_t readerVendor(const DeviceInfo& info);
 
 // A Canon body that reports its values through GetEvent once it is in remote mode:

@@ -11,7 +11,6 @@
 #include "MakerCounters.h"
 #include "PtpCodes.h"
 #include "ReaderLimits.h"
-#include "ReaderText.h"
 #include "TextSources.h"
 
 namespace frametick::ptp {
@@ -81,9 +80,6 @@ bool PtpBody::readDeviceInfo() {
         error_ = decodeError_;
         return false;
     }
-    for (auto* text : {&info_.manufacturer, &info_.model, &info_.deviceVersion, &info_.serialNumber,
-                       &info_.vendorExtensionDesc})
-        *text = asciiAsLibgphoto2(*text);
     vendor_ = readerVendor(info_);
     eos_ = ptp::reportsEosEvents(info_, vendor_);
     return true;

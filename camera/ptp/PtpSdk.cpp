@@ -232,7 +232,7 @@ std::optional<std::string> PtpSdk::propertyText(PtpBody& body, const TextSource&
             return std::nullopt;
         }
         if (source.from == TextFrom::kStringProperty)
-            return desc->dataType == data_type::kString ? std::optional(asciiAsLibgphoto2(desc->current.text))
+            return desc->dataType == data_type::kString ? std::optional(ptpStringAsSdkText(desc->current.text))
                                                         : std::nullopt;
         if (desc->dataType != kByteArray) return std::nullopt;
         std::string text;
@@ -257,11 +257,11 @@ std::optional<std::string> PtpSdk::readText(PtpBody& body, PropertyId id) {
         if (source.field != id) continue;
         switch (source.from) {
         case TextFrom::kDeviceInfoModel:
-            return info.model;
+            return ptpStringAsSdkText(info.model);
         case TextFrom::kDeviceInfoSerialNumber:
-            return info.serialNumber;
+            return ptpStringAsSdkText(info.serialNumber);
         case TextFrom::kDeviceInfoVersion:
-            return info.deviceVersion;
+            return ptpStringAsSdkText(info.deviceVersion);
         case TextFrom::kStringProperty:
         case TextFrom::kByteArrayProperty:
             if (auto text = propertyText(body, source)) return text;

@@ -92,14 +92,30 @@ std::string asSent(const std::string& text) {
     return ansiToUtf8(std::string_view(text).substr(0, 254));
 }
 
+// A body file's texts go as the characters they are, cut to PTP's 254 UTF-16 units.
+std::string asSentFromBody(std::string_view text) {
+    constexpr std::size_t kMaxUnits = 254;
+    std::string out;
+    std::size_t units = 0;
+    while (!text.empty()) {
+        const std::string_view before = text;
+        const auto c = takeUtf8(text);
+        if (!c) break;
+        units += *c >= 0x10000 ? 2 : 1;
+        if (units > kMaxUnits) break;
+        out.append(before.substr(0, before.size() - text.size()));
+    }
+    return out;
+}
+
 void checkBody(const ptpip::EmulatedCamera& camera) {
     Host host(camera);
     const DeviceInfo info = decodeDeviceInfo(host.data(operation::kGetDeviceInfo));
     EXPECT_EQ(info.vendorExtensionId, camera.vendorExtension);
-    EXPECT_EQ(info.manufacturer, asSent(camera.manufacturer));
-    EXPECT_EQ(info.model, asSent(camera.model));
-    EXPECT_EQ(info.deviceVersion, asSent(camera.deviceVersion));
-    EXPECT_EQ(info.serialNumber, asSent(camera.serialNumber));
+    EXPECT_EQ(info.manufacturer, asSentFromBody(camera.manufacturer));
+    EXPECT_EQ(info.model, asSentFromBody(camera.model));
+    EXPECT_EQ(info.deviceVersion, asSentFromBody(camera.deviceVersion));
+    EXPECT_EQ(info.serialNumber, asSentFromBody(camera.serialNumber));
     EXPECT_TRUE(info.supportsOperation(operation::kGetPartialObject));
     std::set<std::uint16_t> codes;
     for (const auto& p : camera.properties) codes.insert(p.code);
@@ -118,7 +134,7 @@ void checkBody(const ptpip::EmulatedCamera& camera) {
         ASSERT_EQ(reply.response, kOk);
         const PropertyValue value = decodePropertyValue(reply.data, p.dataType);
         if (value.isString()) {
-            EXPECT_EQ(value.text, asSent(p.text));
+            EXPECT_EQ(value.text, asSentFromBody(p.text));
             continue;
         }
         EXPECT_EQ(value.unsignedScalar(), p.value) << std::hex << p.code;
@@ -146,7 +162,7 @@ void checkBody(const ptpip::EmulatedCamera& camera) {
         ASSERT_EQ(handles[i], object.handle);
         const ObjectInfo got = decodeObjectInfo(host.data(operation::kGetObjectInfo, {handles[i]}));
         EXPECT_EQ(got.storageId, storages.front());
-        EXPECT_EQ(got.filename, asSent(object.name));
+        EXPECT_EQ(got.filename, asSentFromBody(object.name));
         EXPECT_EQ(got.parentObject, object.parent);
         EXPECT_EQ(got.isFolder(), object.folder);
         EXPECT_EQ(got.associationType, object.folder ? association::kGenericFolder : association::kNone);

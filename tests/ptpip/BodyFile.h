@@ -19,6 +19,7 @@
 //     "hostile": {"drop_at": "open_session", "drip_from": "get_storage_ids", "drip_ms": 2000,
 //                 "partial_extra": 65536, "device_info_padding": 209715200}}}
 //
+// Its texts are sent as the characters they are (UTF-16), cut to PTP's 254 units.
 // "card" absent: no card in the body; present with no files: an empty card. A file's
 // "size" pads its bytes with zeros up to it; "reported_size" is what ObjectInfo says;
 // "object_info_length" cuts its ObjectInfo to that many bytes.

@@ -39,7 +39,27 @@ constexpr std::uint16_t kReadOnlyWithoutDeletion = 0x0001;
 constexpr std::uint8_t kFormRange = 0x01;
 constexpr std::uint8_t kFormNone = 0x00;
 
-std::u16string widen(const std::string& text) { return ansiToUtf16(text); }
+// A body file's texts are JSON's, so Unicode: each character as its UTF-16 units.
+// JSON has already refused anything that is not UTF-8; a byte that still is not
+// becomes U+FFFD.
+std::u16string widen(const std::string& text) {
+    constexpr char16_t kReplacement = 0xFFFD;
+    std::u16string out;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const auto c = takeUtf8(rest);
+        if (!c) {
+            out.push_back(kReplacement);
+            rest.remove_prefix(1);
+        } else if (*c >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(*c));
+        }
+    }
+    return out;
+}
 
 bool endsWithIgnoringCase(const std::string& name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;

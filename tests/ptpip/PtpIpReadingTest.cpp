@@ -183,3 +183,66 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SameReadingAsVirtualCamera,
 
 }  // namespace
 }  // namespace frametick::ptpip::testing
+
+namespace frametick::ptpip::testing {
+namespace {
+
+// A body's DeviceInfo texts past ASCII come out as their characters whatever locale
+// the command-line reader runs in: libgphoto2 converts PTP strings to the character
+// set of the locale in force when it opens the camera, and the reader never sets one
+// of its own (the C locale's set is ASCII, where each such character was '?').
+struct LocaleCase {
+    const char* name;
+    const char* localeName;  // nullptr: none in the environment (the C locale)
+    const char* charmap;     // the locale's character set, made with localedef
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceTextsInAnyLocale : public PtpIpReading, public ::testing::WithParamInterface<LocaleCase> {
+protected:
+    // A locale of `name` in `charmap`, made under this test's HOME; false when it cannot be.
+    bool makeLocale(const std::string& name, const std::string& charmap, const fs::path& dir) {
+        fs::create_directories(dir);
+        const std::string language = name.substr(0, name.find('.'));
+        ChildProcess localedef({"/usr/bin/localedef", "-i", language, "-f", charmap, (dir / name).string()}, {});
+        const auto outcome = localedef.wait(60s);
+        return outcome.finished && outcome.exitCode == 0 && fs::exists(dir / name);
+    }
+};
+
+TEST_P(DeviceTextsInAnyLocale, ComeAsTheirCharacters) {
+    const auto& c = GetParam();
+    auto environment = env();
+    // glibc takes an empty variable as none.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"}) environment[variable] = "";
+    if (c.localeName) {
+        const fs::path dir = home_ / "locales";
+        if (!fs::exists("/usr/bin/localedef") || !makeLocale(c.localeName, c.charmap, dir))
+            GTEST_SKIP() << "no " << c.localeName << " locale can be made here (localedef or its sources missing)";
+        // The made locale first, the system's after it (C.UTF-8 among them).
+        environment["LOCPATH"] = dir.string() + ":/usr/lib/locale";
+        environment["LC_ALL"] = c.localeName;
+    }
+    const std::uint16_t port = startEmulator(body("fujifilm-x-t4-device-texts.json"));
+    ASSERT_NE(port, 0);
+    ChildProcess cli({FRAMETICK_CLI, "--json", "--port=" + ptpipPort(port)}, environment);
+    const auto outcome = cli.wait(kReadingTimeout);
+    ASSERT_TRUE(outcome.finished);
+    const json reading = json::parse(outcome.out, nullptr, false);
+    ASSERT_TRUE(reading.is_object()) << outcome.out << outcome.err;
+    EXPECT_EQ(reading["make"], "FUJIFILM Soci\u00e9t\u00e9");
+    EXPECT_EQ(reading["product_name"], "X-T4 \u00dc");
+    EXPECT_EQ(reading["firmware_version"], "1.21 \u00a9");
+    // The fields are the SDK's 8-bit text (Windows-1252): a character it lacks is '?'.
+    EXPECT_EQ(reading["serial_number"], "9AQ51234 ?");
+    EXPECT_EQ(reading["shutter_count"], 16127);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DeviceTextsInAnyLocale,
+                         ::testing::Values(LocaleCase{"CLocale", nullptr, nullptr},
+                                           LocaleCase{"Latin1Locale", "de_DE.ISO-8859-1", "ISO-8859-1"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace frametick::ptpip::testing

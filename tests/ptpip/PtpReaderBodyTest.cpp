@@ -86,14 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr},
         BodyCase{"fujifilm-gfx100-ii.json", "FUJIFILM", "3AB00321", "", "", "", 1363, "Fujifilm 0xD310 TotalShotCount", nullptr},
         // A Fujifilm's copyright is its own code; a Nikon code on it is no artist.
-        BodyCase{"fujifilm-x-t4-copyright.json", "FUJIFILM", "9AQ51234", "", "", "J??rgen K.", 16127,
+        BodyCase{"fujifilm-x-t4-copyright.json", "FUJIFILM", "9AQ51234", "", "", "J\u00fcrgen K.", 16127,
                  "Fujifilm 0xD310 TotalShotCount", nullptr},
         BodyCase{"om-system-om-1.json", "OMSYSTEM", "BJ7A01234", "", "", "", 4017, "OM System 0xD059 ShutterCount",
                  nullptr},
         BodyCase{"olympus-e-m1-mark-iii.json", "OLYMPUS", "BHV201234", "", "", "", 16671, "Olympus 0xD059 ShutterCount", nullptr},
         // Nikon's own artist and copyright; the standard 0x501E and 0x501F are not
-        // taken, and a character past ASCII comes as libgphoto2 gives it, '?'.
-        BodyCase{"nikon-d5300-texts.json", "Nikon Corporation", "0002567806", "", "Zo?? Ng", "?? 2015 Zo?? Ng", 7757,
+        // taken, and characters past ASCII come as the characters they are.
+        BodyCase{"nikon-d5300-texts.json", "Nikon Corporation", "0002567806", "", "Zo\u00eb Ng",
+                 "\u00a9 2015 Zo\u00eb Ng", 7757,
                  "Nikon 0x00a7 ShutterCount in DSC_7757.JPG on the camera's card", "2015-02-13T13:51:35"},
         BodyCase{"nikon-d5300-card.json", "Nikon Corporation", "0002567806", "", "", "", 7757,
                  "Nikon 0x00a7 ShutterCount in DSC_7757.JPG on the camera's card", "2015-02-13T13:51:35"},
@@ -102,6 +103,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "2021-02-18T19:54:47+00:00"},
         BodyCase{"nikon-d5300-empty-card.json", "Nikon Corporation", "0002567806", "", "", "", std::nullopt, nullptr,
                  nullptr}),
+    [](const auto& param) { return caseNameOf(param.param.body); });
+
+// The DeviceInfo's texts past ASCII as the characters they are: the make as the
+// body names it, the fields in the SDK's 8-bit form (Windows-1252), where a character
+// the code page lacks is '?', as the Windows program's own conversion gives it.
+struct DeviceTextCase {
+    const char* body;
+    const char* make;
+    const char* product;
+    const char* firmware;
+    const char* serial;
+};
+
+void PrintTo(const DeviceTextCase& c, std::ostream* os) { *os << c.body; }
+
+class DeviceInfoTexts : public ::testing::TestWithParam<DeviceTextCase> {};
+
+TEST_P(DeviceInfoTexts, ComeAsTheirCharacters) {
+    const auto& c = GetParam();
+    const auto camera = emulated(std::string(FRAMETICK_PTPIP_BODY_DIR) + "/" + c.body);
+    ASSERT_TRUE(camera);
+    const json r = readInProcess(*camera).reading;
+    EXPECT_EQ(r["make"], c.make);
+    EXPECT_EQ(r["product_name"], c.product);
+    EXPECT_EQ(r["model"], c.product);
+    EXPECT_EQ(r["firmware_version"], c.firmware);
+    EXPECT_EQ(r["serial_number"], c.serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, DeviceInfoTexts,
+    ::testing::Values(
+        DeviceTextCase{"fujifilm-x-t4-device-texts.json", "FUJIFILM Soci\u00e9t\u00e9", "X-T4 \u00dc", "1.21 \u00a9",
+                       "9AQ51234 ?"},
+        DeviceTextCase{"nikon-d5300-texts.json", "Nikon Corporation", "D5300", "V1.00 \u00e9dition", "0002567806"}),
     [](const auto& param) { return caseNameOf(param.param.body); });
 
 TEST(EosBody, TellsItsCountAndTextsThroughItsEvents) {
