@@ -65,8 +65,9 @@ build_arch() {
   rm -rf "$work" "$prefix" && mkdir -p "$work/openssl" "$work/postgresql" "$prefix/lib" "$prefix/include" "$prefix/licences"
   # The posix-threads compilers, as cmake/mingw.cmake uses: one runtime for the programs.
   local cc=$triple-gcc-posix
-  # Each function in its own section, so that the programs keep only what they call.
-  local sections="-ffunction-sections -fdata-sections"
+  # Each function in its own section, so that the programs keep only what they call;
+  # source paths (in assertions' messages) named from the source folder, not this machine.
+  local cflags="-ffunction-sections -fdata-sections -ffile-prefix-map=$out/source/="
 
   # OpenSSL: libcrypto and libssl alone, no apps, tests or manuals. TLS 1.2 and 1.3
   # and certificate checks stay; what libpq never asks for goes. No engines, no
@@ -84,7 +85,7 @@ build_arch() {
      no-sctp no-ssl3 no-idea no-seed no-whirlpool no-mdc2 no-md4 no-rc2 no-rc4 no-camellia no-aria \
      no-sm2 no-sm3 no-sm4 no-cast no-bf no-cms no-ts no-ocsp no-cmp no-psk no-nextprotoneg no-ssl-trace \
      no-siphash no-ocb no-rfc3779 no-scrypt no-gost no-blake2 no-siv no-ec2m no-uplink \
-     $sections >configure.log 2>&1 &&
+     $cflags >configure.log 2>&1 &&
    make -j"$jobs" "${dirs[@]}" build_libs >make.log 2>&1 && make "${dirs[@]}" install_dev >install.log 2>&1) || {
     tail -n 40 "$work/openssl/"*.log >&2; return 1; }
   rm -rf "$prefix/bin" "$prefix/lib/pkgconfig"
@@ -97,7 +98,7 @@ build_arch() {
   (cd "$pg" && "$out/source/postgresql/configure" --host="$triple" CC="$cc" \
      --with-ssl=openssl --without-readline --without-icu --without-gssapi --without-zlib \
      --without-lz4 --without-zstd --without-ldap --disable-nls \
-     CFLAGS="-O2 $sections" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
+     CFLAGS="-O2 $cflags" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
      LIBS="-lcrypt32 -lws2_32 -lgdi32 -ladvapi32 -luser32" >configure.log 2>&1) || {
     tail -n 40 "$pg/configure.log" "$pg/config.log" >&2; return 1; }
   local objs
