@@ -6,7 +6,8 @@
 #
 #   writers    ten writers at once, five native frametick-cli and five frametick-cli.exe
 #              of this build, 200 readings each (--history-import of a desk's file),
-#              150 of a body of their own and 50 that every writer has: each kept once
+#              150 of a body of their own and 50 that every writer has: each kept once;
+#              then both readers' --history read one fleet from the server, the same
 #   refusals   a wrong password, an unknown host, nobody listening, a certificate no
 #              trusted CA signed, a password in the address: the reading shown as
 #              without a history, the exit status the reading's, the refusal said; and
@@ -160,6 +161,28 @@ for i in range(1, $shared + 1):
   check $? "each body has its own readings, no more, no fewer ($per_body)"
   [ -z "$(desk_files)" ]
   check $? "no reading waited on a desk"
+
+  # One fleet view for both desks: the same bodies, counts, wear and projections from
+  # the server, whichever reader asks.
+  HOME=$work/home-fleet XDG_DATA_HOME= XDG_CONFIG_HOME= FRAMETICK_HISTORY=$native_history \
+    "$native" --history --sort=wear --json >"$work/fleet-native.json" 2>"$work/fleet-native.err"
+  native_status=$?
+  windows fleet "FRAMETICK_HISTORY=$windows_history" -- --history --sort=wear --json
+  fleet=$(python3 - "$work/fleet-native.json" "$work/fleet.out" $((writers + 1)) <<'PY'
+import json, sys
+try:
+    native, windows = (json.load(open(path, encoding="utf-8")) for path in sys.argv[1:3])
+except (OSError, ValueError) as error:
+    print("unreadable: %s" % error)
+    sys.exit(1)
+bodies = native.get("bodies", [])
+print("%d bodies, %s first" % (len(bodies), bodies[0]["serial_number"] if bodies else "none"))
+sys.exit(0 if native == windows and len(bodies) == int(sys.argv[3]) else 1)
+PY
+)
+  fleet_same=$?
+  [ "$native_status" -eq 0 ] && [ "$(status_of fleet)" -eq 0 ] && [ "$fleet_same" -eq 0 ]
+  check $? "frametick-cli.exe and frametick-cli read one fleet from the server, the same JSON ($fleet; exits $native_status, $(status_of fleet))"
   sql "$admin" "DROP DATABASE $database WITH (FORCE)" >/dev/null
   ;;
 
