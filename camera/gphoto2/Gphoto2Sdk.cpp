@@ -22,6 +22,8 @@
 namespace frametick::gphoto2 {
 namespace {
 
+constexpr TextAnswerCodes kTextCodes{result::kPropertyUnavailable, result::kInvalidParameter, result::kBufferTooSmall};
+
 // The one camera driver that speaks to EOS bodies (PTP over USB and over IP).
 constexpr const char* kDriverFile = "ptp2.so";
 
@@ -165,8 +167,7 @@ SdkResult Gphoto2Sdk::initialize() {
 
 SdkResult Gphoto2Sdk::terminate() {
     if (!initialized_) return result::kNotInitialized;
-    for (auto& [handle, object] : objects_)
-        if (auto* camera = std::get_if<CameraObject>(&object)) exitCamera(*camera);
+    objects_.forEach<CameraObject>([this](CameraObject& camera) { exitCamera(camera); });
     objects_.clear();
     ports_.reset();
     abilities_.reset();
@@ -177,25 +178,12 @@ SdkResult Gphoto2Sdk::terminate() {
     return kSdkOk;
 }
 
-SdkHandle Gphoto2Sdk::store(Object object) {
-    const SdkHandle handle = nextHandle_;
-    nextHandle_ += 0x10;  // never reused, so a stale handle is never taken for a new object
-    objects_.emplace(handle, std::move(object));
-    return handle;
-}
-
-template <typename T>
-T* Gphoto2Sdk::find(SdkHandle handle) {
-    const auto it = objects_.find(handle);
-    return it == objects_.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
 SdkResult Gphoto2Sdk::release(SdkHandle object) {
     if (!initialized_) return result::kNotInitialized;
-    const auto it = objects_.find(object);
-    if (it == objects_.end()) return result::kInvalidHandle;
-    if (auto* camera = std::get_if<CameraObject>(&it->second)) exitCamera(*camera);
-    objects_.erase(it);
+    auto* found = objects_.findAny(object);
+    if (!found) return result::kInvalidHandle;
+    if (auto* camera = std::get_if<CameraObject>(found)) exitCamera(*camera);
+    objects_.erase(object);
     return kSdkOk;
 }
 
@@ -262,13 +250,13 @@ SdkResult Gphoto2Sdk::getCameraList(SdkHandle& list) {
         notes_.push_back("'" + port_ + "' is not a camera port: give usb:BUS,DEV or ptpip:HOST[:PORT[:EVENTPORT]]");
         return result::kUnknownPort;
     }
-    list = store(std::move(object));
+    list = objects_.store(std::move(object));
     return kSdkOk;
 }
 
 SdkResult Gphoto2Sdk::getChildCount(SdkHandle list, std::uint32_t& count) {
     if (!initialized_) return result::kNotInitialized;
-    const auto* object = find<ListObject>(list);
+    const auto* object = objects_.find<ListObject>(list);
     if (!object) return result::kInvalidHandle;
     count = static_cast<std::uint32_t>(object->entries.size());
     return kSdkOk;
@@ -276,16 +264,16 @@ SdkResult Gphoto2Sdk::getChildCount(SdkHandle list, std::uint32_t& count) {
 
 SdkResult Gphoto2Sdk::getChildAtIndex(SdkHandle list, std::int32_t index, SdkHandle& child) {
     if (!initialized_) return result::kNotInitialized;
-    const auto* object = find<ListObject>(list);
+    const auto* object = objects_.find<ListObject>(list);
     if (!object) return result::kInvalidHandle;
     if (index < 0 || static_cast<std::size_t>(index) >= object->entries.size()) return result::kIndexOutOfRange;
-    child = store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, {}, std::nullopt, nullptr});
+    child = objects_.store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, {}, std::nullopt, nullptr});
     return kSdkOk;
 }
 
 SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     if (!initialized_) return result::kNotInitialized;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (object->camera) return result::kSessionAlreadyOpen;
     const Entry& entry = object->entry;
@@ -349,7 +337,7 @@ void Gphoto2Sdk::exitCamera(CameraObject& camera) {
 
 SdkResult Gphoto2Sdk::closeSession(SdkHandle handle) {
     if (!initialized_) return result::kNotInitialized;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (!object->camera) return result::kSessionNotOpen;
     object->card.reset();
@@ -391,7 +379,7 @@ std::optional<std::string> Gphoto2Sdk::readWidgetText(Camera* camera, std::strin
 
 SdkResult Gphoto2Sdk::findText(SdkHandle handle, PropertyId id, std::int32_t param, const std::string*& text) {
     if (!initialized_) return result::kNotInitialized;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (!object->camera) return result::kSessionNotOpen;
     if (param != 0) return result::kInvalidParameter;
@@ -420,25 +408,19 @@ SdkResult Gphoto2Sdk::getPropertySize(SdkHandle camera, PropertyId id, std::int3
                                       std::uint32_t& size) {
     const std::string* text = nullptr;
     if (const SdkResult r = findText(camera, id, param, text); r != kSdkOk) return r;
-    if (text->size() >= UINT32_MAX) return result::kPropertyUnavailable;
-    dataType = kDataTypeString;
-    size = static_cast<std::uint32_t>(text->size() + 1);
-    return kSdkOk;
+    return textPropertySize(*text, dataType, size, kTextCodes);
 }
 
 SdkResult Gphoto2Sdk::getPropertyData(SdkHandle camera, PropertyId id, std::int32_t param, std::uint32_t size,
                                       void* buffer) {
     const std::string* text = nullptr;
     if (const SdkResult r = findText(camera, id, param, text); r != kSdkOk) return r;
-    if (!buffer) return result::kInvalidParameter;
-    if (size < text->size() + 1) return result::kBufferTooSmall;
-    std::memcpy(buffer, text->c_str(), text->size() + 1);
-    return kSdkOk;
+    return textPropertyData(*text, size, buffer, kTextCodes);
 }
 
 CameraCard* Gphoto2Sdk::card(SdkHandle handle) {
     if (!initialized_) return nullptr;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object || !object->camera) return nullptr;
     if (!object->card)
         object->card = std::make_unique<Gphoto2Card>(object->camera.get(), context_.get(),
@@ -449,7 +431,7 @@ CameraCard* Gphoto2Sdk::card(SdkHandle handle) {
 std::optional<std::int32_t> Gphoto2Sdk::shutterCounter(SdkHandle handle) {
     origin_ = {};
     if (!initialized_) return std::nullopt;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object || !object->camera) return std::nullopt;
     Camera* camera = object->camera.get();
     const auto manufacturer = readWidgetText(camera, kManufacturerWidget);

@@ -26,12 +26,13 @@
 #include "Gphoto2Owners.h"
 #include "PrivateDriverDir.h"
 #include "camera/CameraSdk.h"
+#include "camera/SdkObjects.h"
 #include "camera/CountOrigin.h"
 
 namespace frametick::gphoto2 {
 
 // The data type get-size reports for text.
-inline constexpr std::uint32_t kDataTypeString = 2;
+inline constexpr std::uint32_t kDataTypeString = kTextDataType;
 
 // The ptp2 driver's model for a camera reached over the network.
 inline constexpr std::string_view kPtpIpModel = "PTP/IP Camera";
@@ -137,11 +138,7 @@ private:
         std::optional<bool> canon;                               // whether the body names Canon; read once
         std::unique_ptr<Gphoto2Card> card;                       // while the session is open
     };
-    using Object = std::variant<ListObject, CameraObject>;
 
-    SdkHandle store(Object object);
-    template <typename T>
-    T* find(SdkHandle handle);
     bool anyUsbCandidate() const;
     SdkResult detectCameras(std::vector<Entry>& entries);
     SdkResult findText(SdkHandle camera, PropertyId id, std::int32_t param, const std::string*& text);
@@ -165,8 +162,7 @@ private:
     std::optional<PrivateDriverDir> driverDir_;
     AbilitiesListPtr abilities_;
     PortInfoListPtr ports_;
-    std::map<SdkHandle, Object> objects_;
-    SdkHandle nextHandle_ = 0x1000;
+    SdkObjects<ListObject, CameraObject> objects_;
     std::vector<std::string> contextErrors_;  // since the last call that clears them
     std::vector<std::string> driverOutput_;   // what libgphoto2 printed meanwhile
     std::vector<std::string> notes_;

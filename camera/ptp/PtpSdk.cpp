@@ -14,6 +14,8 @@
 namespace frametick::ptp {
 namespace {
 
+constexpr TextAnswerCodes kTextCodes{result::kPropertyUnavailable, result::kInvalidParameter, result::kBufferTooSmall};
+
 constexpr std::uint16_t kByteArray = data_type::kArray | data_type::kUint8;
 
 // "wpd:3" as the third camera listed; nullopt for any other text.
@@ -75,32 +77,18 @@ SdkResult PtpSdk::initialize() {
 
 SdkResult PtpSdk::terminate() {
     if (!initialized_) return result::kNotInitialized;
-    for (auto& [handle, object] : objects_)
-        if (auto* camera = std::get_if<CameraObject>(&object)) closeCamera(*camera);
+    objects_.forEach<CameraObject>([this](CameraObject& camera) { closeCamera(camera); });
     objects_.clear();
     initialized_ = false;
     return kSdkOk;
 }
 
-SdkHandle PtpSdk::store(Object object) {
-    const SdkHandle handle = nextHandle_;
-    nextHandle_ += 0x10;  // never reused, so a stale handle is never taken for a new object
-    objects_.emplace(handle, std::move(object));
-    return handle;
-}
-
-template <typename T>
-T* PtpSdk::find(SdkHandle handle) {
-    const auto it = objects_.find(handle);
-    return it == objects_.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
 SdkResult PtpSdk::release(SdkHandle object) {
     if (!initialized_) return result::kNotInitialized;
-    const auto it = objects_.find(object);
-    if (it == objects_.end()) return result::kInvalidHandle;
-    if (auto* camera = std::get_if<CameraObject>(&it->second)) closeCamera(*camera);
-    objects_.erase(it);
+    auto* found = objects_.findAny(object);
+    if (!found) return result::kInvalidHandle;
+    if (auto* camera = std::get_if<CameraObject>(found)) closeCamera(*camera);
+    objects_.erase(object);
     return kSdkOk;
 }
 
@@ -133,13 +121,13 @@ SdkResult PtpSdk::getCameraList(SdkHandle& list) {
     } else {
         object.entries = chosen(cameras);
     }
-    list = store(std::move(object));
+    list = objects_.store(std::move(object));
     return kSdkOk;
 }
 
 SdkResult PtpSdk::getChildCount(SdkHandle list, std::uint32_t& count) {
     if (!initialized_) return result::kNotInitialized;
-    const auto* object = find<ListObject>(list);
+    const auto* object = objects_.find<ListObject>(list);
     if (!object) return result::kInvalidHandle;
     count = static_cast<std::uint32_t>(object->entries.size());
     return kSdkOk;
@@ -147,16 +135,16 @@ SdkResult PtpSdk::getChildCount(SdkHandle list, std::uint32_t& count) {
 
 SdkResult PtpSdk::getChildAtIndex(SdkHandle list, std::int32_t index, SdkHandle& child) {
     if (!initialized_) return result::kNotInitialized;
-    const auto* object = find<ListObject>(list);
+    const auto* object = objects_.find<ListObject>(list);
     if (!object) return result::kInvalidHandle;
     if (index < 0 || static_cast<std::size_t>(index) >= object->entries.size()) return result::kIndexOutOfRange;
-    child = store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, nullptr, {}});
+    child = objects_.store(CameraObject{object->entries[static_cast<std::size_t>(index)], nullptr, nullptr, {}});
     return kSdkOk;
 }
 
 SdkResult PtpSdk::openSession(SdkHandle handle) {
     if (!initialized_) return result::kNotInitialized;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (object->body) return result::kSessionAlreadyOpen;
     std::string error;
@@ -214,7 +202,7 @@ void PtpSdk::closeCamera(CameraObject& camera) {
 
 SdkResult PtpSdk::closeSession(SdkHandle handle) {
     if (!initialized_) return result::kNotInitialized;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (!object->body) return result::kSessionNotOpen;
     closeCamera(*object);
@@ -273,7 +261,7 @@ std::optional<std::string> PtpSdk::readText(PtpBody& body, PropertyId id) {
 
 SdkResult PtpSdk::findText(SdkHandle handle, PropertyId id, std::int32_t param, const std::string*& text) {
     if (!initialized_) return result::kNotInitialized;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object) return result::kInvalidHandle;
     if (!object->body) return result::kSessionNotOpen;
     if (param != 0) return result::kInvalidParameter;
@@ -291,25 +279,19 @@ SdkResult PtpSdk::getPropertySize(SdkHandle camera, PropertyId id, std::int32_t 
                                   std::uint32_t& size) {
     const std::string* text = nullptr;
     if (const SdkResult r = findText(camera, id, param, text); r != kSdkOk) return r;
-    if (text->size() >= UINT32_MAX) return result::kPropertyUnavailable;
-    dataType = kDataTypeString;
-    size = static_cast<std::uint32_t>(text->size() + 1);
-    return kSdkOk;
+    return textPropertySize(*text, dataType, size, kTextCodes);
 }
 
 SdkResult PtpSdk::getPropertyData(SdkHandle camera, PropertyId id, std::int32_t param, std::uint32_t size,
                                   void* buffer) {
     const std::string* text = nullptr;
     if (const SdkResult r = findText(camera, id, param, text); r != kSdkOk) return r;
-    if (!buffer) return result::kInvalidParameter;
-    if (size < text->size() + 1) return result::kBufferTooSmall;
-    std::memcpy(buffer, text->c_str(), text->size() + 1);
-    return kSdkOk;
+    return textPropertyData(*text, size, buffer, kTextCodes);
 }
 
 CameraCard* PtpSdk::card(SdkHandle handle) {
     if (!initialized_) return nullptr;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object || !object->body) return nullptr;
     if (!object->card) object->card = std::make_unique<PtpCard>(*object->body);
     return object->card.get();
@@ -341,7 +323,7 @@ std::optional<std::uint64_t> PtpSdk::counterValue(PtpBody& body, const MakerCoun
 std::optional<std::int32_t> PtpSdk::shutterCounter(SdkHandle handle) {
     origin_ = {};
     if (!initialized_) return std::nullopt;
-    auto* object = find<CameraObject>(handle);
+    auto* object = objects_.find<CameraObject>(handle);
     if (!object || !object->body) return std::nullopt;
     PtpBody& body = *object->body;
     origin_.make = body.info().manufacturer;

@@ -21,12 +21,13 @@
 #include "PtpBody.h"
 #include "PtpCard.h"
 #include "camera/CameraSdk.h"
+#include "camera/SdkObjects.h"
 #include "camera/CountOrigin.h"
 
 namespace frametick::ptp {
 
 // The data type get-size reports for text, as the other SDKs report it.
-inline constexpr std::uint32_t kDataTypeString = 2;
+inline constexpr std::uint32_t kDataTypeString = kTextDataType;
 
 class PtpSdk final : public CameraSdk {
 public:
@@ -69,11 +70,7 @@ private:
         std::unique_ptr<PtpCard> card;                           // likewise
         std::map<PropertyId, std::optional<std::string>> texts;  // read once per session
     };
-    using Object = std::variant<ListObject, CameraObject>;
 
-    SdkHandle store(Object object);
-    template <typename T>
-    T* find(SdkHandle handle);
     std::vector<PtpDeviceEntry> chosen(const std::vector<PtpDeviceEntry>& cameras);
     SdkResult findText(SdkHandle camera, PropertyId id, std::int32_t param, const std::string*& text);
     std::optional<std::string> readText(PtpBody& body, PropertyId id);
@@ -88,8 +85,7 @@ private:
     PtpBackendOptions options_;
     bool initialized_ = false;
     std::chrono::steady_clock::time_point deadline_;
-    std::map<SdkHandle, Object> objects_;
-    SdkHandle nextHandle_ = 0x1000;
+    SdkObjects<ListObject, CameraObject> objects_;
     std::vector<std::string> notes_;
     std::string readingNote_;  // the first place the reading failed
     CountOrigin origin_;
