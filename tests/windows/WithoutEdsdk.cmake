@@ -32,16 +32,7 @@ windows_path(_path_win ${WORK}/path)
 windows_path(_photo_win ${PHOTO})
 windows_path(_scenario_win ${SCENARIO})
 
-set(failures "")
-# expect(WHAT CONDITION...): PASS or FAIL WHAT as if(CONDITION...) holds.
-function(expect what)
-  if(${ARGN})
-    message(STATUS "PASS ${what}")
-  else()
-    message(STATUS "FAIL ${what}")
-    set(failures "${failures}\n  ${what}" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 
 # Runs the program from the folder with the stray copy; sets out, err and status.
 function(run_program)

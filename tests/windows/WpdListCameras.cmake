@@ -6,15 +6,7 @@
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(failures "")
-function(expect what)
-  if(${ARGN})
-    message(STATUS "PASS ${what}")
-  else()
-    message(STATUS "FAIL ${what}")
-    set(failures "${failures}\n  ${what}" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 function(run name)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env FRAMETICK_WPD_PHONE=1 ${LAUNCHER} ${EXE} ${ARGN}
     WORKING_DIRECTORY ${WORK} TIMEOUT 120 OUTPUT_FILE ${WORK}/${name}.out ERROR_FILE ${WORK}/${name}.err

@@ -26,15 +26,7 @@ file(MAKE_DIRECTORY ${WORK}/home)
 set(_log ${WORK}/double.log)
 string(REPLACE "/" "\\" _log_win "Z:${_log}")
 
-set(failures "")
-function(expect what)
-  if(${ARGN})
-    message(STATUS "PASS ${what}")
-  else()
-    message(STATUS "FAIL ${what}")
-    set(failures "${failures}\n  ${what}" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 
 # A reading's JSON without what may differ between the carriers.
 function(comparable out json)
