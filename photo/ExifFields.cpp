@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "photo/ReadLimits.h"
+#include "photo/Utf8Text.h"
 #include "photo/makernotes/BodySerial.h"
 
 namespace frametick::photo {
@@ -136,18 +137,6 @@ void appendUtf8(std::string& out, unsigned code) {
     }
 }
 
-bool validUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : 4;
-        if (extra == 4 || i + extra >= text.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 std::string copyrightText(std::string_view raw) {
     std::string out;
     while (!raw.empty()) {
@@ -176,8 +165,12 @@ std::string cleanText(std::string_view raw) {
     std::string kept;
     for (char c : raw)
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) kept += c;
-    // Old bodies write Latin-1; the reading's texts are UTF-8.
-    if (!validUtf8(kept)) {
+    // Old bodies write Latin-1; the reading's texts are UTF-8. A text longer than the
+    // reading keeps is judged by the part kept: one cut inside its last character at
+    // the bound (the TIFF guard keeps a byte past it) is still UTF-8, cut there later.
+    const std::size_t valid = validUtf8Length(kept);
+    const bool utf8 = valid == kept.size() || (kept.size() > kMaxTextBytes && valid >= utf8CutPoint(kept, kMaxTextBytes));
+    if (!utf8) {
         std::string converted;
         for (char c : kept) appendUtf8(converted, static_cast<unsigned char>(c));
         kept = std::move(converted);

@@ -22,6 +22,7 @@
 #include "photo/PhotoFileIo.h"
 #include "photo/PhotoReading.h"
 #include "photo/ReadLimits.h"
+#include "photo/Utf8Text.h"
 #include "photo/makernotes/BodySerial.h"
 
 namespace frametick::photo {
@@ -277,9 +278,7 @@ void boundTexts(PhotoReading& reading) {
     for (const auto& text : kTexts) {
         std::string& value = reading.*text.member;
         if (value.size() <= kMaxTextBytes) continue;
-        std::size_t end = kMaxTextBytes;
-        while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xc0) == 0x80) --end;  // not inside a character
-        value.resize(end);
+        value.resize(utf8CutPoint(value, kMaxTextBytes));  // not inside a character
         addSentence(reading.note, std::string("The ") + text.name + " is longer than " +
                                       std::to_string(kMaxTextBytes / 1024) + " KiB, so it was cut.");
     }

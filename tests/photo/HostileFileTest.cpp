@@ -272,5 +272,29 @@ TEST_F(HostileFile, LongTextsAreCutAtACharacterAndSaidSo) {
     EXPECT_NE(reading.note.find("The artist's name is longer than 4 KiB, so it was cut."), std::string::npos);
 }
 
+// A model of 6 KB of two-byte characters: the TIFF guard keeps one byte past the
+// bound, inside a character; the model is still UTF-8 ("NIKON D70 é…", never
+// "NIKON D70 Ã©…"), cut at a character's start, and the note says so.
+TEST_F(HostileFile, ALongUtf8ModelCutInsideACharacterStaysUtf8) {
+    const Bytes original = fixture("exiv2-canon-eos-300d.jpg");
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(original.data(), static_cast<long>(original.size()));
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    std::string model = "NIKON D70 ";
+    while (model.size() < 6000) model += "\xC3\xA9";  // U+00E9, two bytes
+    exif["Exif.Image.Model"] = model;
+    image->setExifData(exif);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf all = io.read(static_cast<long>(io.size()));
+
+    const PhotoReading reading = readPhotoData(all.pData_, static_cast<std::size_t>(all.size_), "long-model.jpg");
+    EXPECT_TRUE(reading.model.starts_with("NIKON D70 \xC3\xA9\xC3\xA9")) << reading.model.substr(0, 20);
+    EXPECT_EQ(reading.model.size(), kMaxTextBytes);  // 10 bytes, then whole two-byte characters up to the bound
+    EXPECT_EQ(reading.model.substr(reading.model.size() - 2), "\xC3\xA9");
+    EXPECT_NE(reading.note.find("The model is longer than 4 KiB, so it was cut."), std::string::npos) << reading.note;
+}
+
 }  // namespace
 }  // namespace frametick::photo
