@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Utf8Char.h"
 #include "WearReport.h"
 #include "camera/FieldTable.h"
+#include "ui/CharacterClasses.h"
 
 namespace frametick::app {
 namespace {
@@ -37,31 +39,7 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
            });
 }
 
-// The length of the UTF-8 sequence at `text[i]`, or 0 when it is not one.
-std::size_t utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return length;
-}
+std::size_t utf8Length(std::string_view text, std::size_t i) { return utf8CharAt(text, i).length; }
 
 void appendLine(std::string& out, std::string_view label, std::string_view value) {
     out += label;
@@ -97,15 +75,6 @@ std::string hexBytes(std::string_view bytes) {
         hex += kDigits[static_cast<unsigned char>(c) & 0xf];
     }
     return hex;
-}
-
-// The bidirectional controls (U+202A..U+202E, U+2066..U+2069), encoded E2 80 AA..AE
-// and E2 81 A6..A9: they can make a name read as another.
-bool bidiControl(std::string_view text, std::size_t i, std::size_t length) {
-    if (length != 3 || static_cast<unsigned char>(text[i]) != 0xE2) return false;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    const auto third = static_cast<unsigned char>(text[i + 2]);
-    return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
 }
 
 // "\u202e": a code point as JSON and the notes write it.
@@ -194,12 +163,9 @@ std::string printable(std::string_view text) {
         if (length == 0 || control) {
             out += kReplacement;
             i += length == 0 ? 1 : length;
-        } else if (bidiControl(text, i, length)) {
+        } else if (const char32_t code = utf8CharAt(text, i).code; ui::isBidiControl(code)) {
             // Shown, not obeyed: "\u202e" in place of a right-to-left override.
-            const auto code = static_cast<unsigned>((static_cast<unsigned char>(text[i]) & 0x0F) << 12 |
-                                                    (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
-                                                    (static_cast<unsigned char>(text[i + 2]) & 0x3F));
-            out += escapedCodePoint(code);
+            out += escapedCodePoint(static_cast<unsigned>(code));
             i += length;
         } else {
             out.append(text.substr(i, length));

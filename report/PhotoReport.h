@@ -47,7 +47,8 @@ std::string plainPhotoReport(const photo::PhotoReading& reading);
 
 // Text from a file made safe for a terminal: control characters and bytes that are
 // not UTF-8 become U+FFFD, so a photo's texts cannot move the cursor or recolour it;
-// bidirectional controls are shown escaped ("\u202e"), so a name cannot read as another.
+// bidirectional controls (ui/CharacterClasses.h, the marks among them) are shown
+// escaped ("\u202e"), so a name cannot read as another.
 std::string printable(std::string_view text);
 
 // Photos grouped by body (product name and serial number), in the order bodies first

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "Utf8Char.h"
+#include "ui/CharacterClasses.h"
+
 namespace frametick::app {
 namespace {
 
@@ -21,48 +24,18 @@ constexpr std::array<std::string_view, 32> kReservedNames{
 // Characters Windows refuses in a name, besides the controls.
 constexpr std::string_view kRefused = "<>:\"/\\|?*";
 
-// One UTF-8 sequence at the front of `text`: its length and code point; length 0
-// for a byte that starts no valid sequence.
-struct Decoded {
-    std::size_t length;
-    std::uint32_t codePoint;
-};
-
-Decoded decode(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return {1, lead};
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) length = 2, code = lead & 0x1Fu, least = 0x80;
-    else if ((lead & 0xF0) == 0xE0) length = 3, code = lead & 0x0Fu, least = 0x800;
-    else if ((lead & 0xF8) == 0xF0) length = 4, code = lead & 0x07u, least = 0x10000;
-    else return {0, 0};
-    if (text.size() < length) return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-        code = (code << 6) | (byte(i) & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 0};
-    return {length, code};
-}
-
-bool isBidiControl(std::uint32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-bool isControl(std::uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // The text with what a name cannot hold replaced, and runs of spaces made one.
 std::string cleaned(std::string_view text) {
     std::string out;
     while (!text.empty()) {
-        const Decoded d = decode(text);
+        const Utf8Char d = utf8CharAt(text, 0);
         const std::size_t used = d.length ? d.length : 1;
-        if (d.length == 0 || isControl(d.codePoint) || (d.length == 1 && kRefused.find(text[0]) != std::string_view::npos))
+        if (d.length == 0 || isControl(d.code) || (d.length == 1 && kRefused.find(text[0]) != std::string_view::npos))
             out += '_';
-        else if (!isBidiControl(d.codePoint) && !(text[0] == ' ' && (out.empty() || out.back() == ' ')))
+        // Unseen characters are left out: a name that shows the same must be the same.
+        else if (!ui::isInvisible(d.code) && !(text[0] == ' ' && (out.empty() || out.back() == ' ')))
             out.append(text.substr(0, used));
         text.remove_prefix(used);
     }

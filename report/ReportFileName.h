@@ -19,7 +19,7 @@ bool isReservedWindowsName(std::string_view fileName);
 
 // "<model> <serial> <date>.html", safe to create on any platform: path separators,
 // control and other characters Windows refuses become "_", bidirectional controls
-// are left out, leading dots and trailing dots and spaces go, a reserved device name
+// and other unseen characters (ui/CharacterClasses.h) are left out, leading dots and trailing dots and spaces go, a reserved device name
 // gets "_" before it, and the name is cut (at a character's boundary) to
 // kMaxReportNameBytes. An empty model or serial is left out.
 std::string proposedReportName(std::string_view model, std::string_view serial, std::string_view date);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/CharacterClasses.h"
+
 namespace frametick::ui {
 
 template <typename Char>
@@ -13,7 +15,7 @@ std::basic_string<Char> withoutControls(std::basic_string<Char> text) {
     for (Char& c : text) {
         const auto code = static_cast<unsigned long>(c);
         const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
-        const bool bidi = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+        const bool bidi = isBidiControl(static_cast<char32_t>(code));
         if (control || bidi) c = kReplacement;
     }
     return text;

@@ -173,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintableCase{"RightToLeftOverride", "photo\xE2\x80\xAEgpj.exe", "photo\\u202egpj.exe"},
                     PrintableCase{"EmbeddingAndPop", "\xE2\x80\xAA" "a\xE2\x80\xAC", "\\u202aa\\u202c"},
                     PrintableCase{"Isolates", "\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"},
+                    PrintableCase{"LeftToRightMark", "EOS\xE2\x80\x8E" "7D", "EOS\\u200e7D"},
+                    PrintableCase{"RightToLeftMark", "\xE2\x80\x8F" "42", "\\u200f42"},
+                    PrintableCase{"ArabicLetterMark", "a\xD8\x9C" "b", "a\\u061cb"},
+                    PrintableCase{"ArabicLettersStay", "\xD8\xA8\xD8\x9B", "\xD8\xA8\xD8\x9B"},
                     PrintableCase{"DashAndWordJoinerStay", "a\xE2\x80\x94" "b\xE2\x81\xA0", "a\xE2\x80\x94" "b\xE2\x81\xA0"}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -37,6 +37,8 @@ TEST(ProposedReportName, ModelSerialAndDateMadeSafe) {
         {"controls", "EOS\r\n\x1b[2J7D", "\x7f" "1\xC2\x85", "2026-12-15", "EOS___[2J7D _1_ 2026-12-15.html"},
         {"bidirectional controls left out", "EOS \xE2\x80\xAE" "lmth.exe", "\xE2\x81\xA6" "42", "2026-12-15",
          "EOS lmth.exe 42 2026-12-15.html"},
+        {"marks and unseen characters left out", "EOS\xE2\x80\x8B 7D\xE2\x80\x8E", "\xEF\xBB\xBF" "4\xC2\xAD" "2\xD8\x9C",
+         "\xE2\x80\x8F" "2026\xE2\x81\xA0-12-15\xF3\xA0\x80\x81", "EOS 7D 42 2026-12-15.html"},
         {"bytes that are not UTF-8", "EOS\xff\xfe", "\xC3", "2026-12-15", "EOS__ _ 2026-12-15.html"},
         {"no serial", "NIKON D850", "", "2026-12-15", "NIKON D850 2026-12-15.html"},
         {"spaces and dots at the ends", "  ..hidden  ", " 12 . ", "2026-12-15", "hidden 12 2026-12-15.html"},
