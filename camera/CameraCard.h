@@ -20,6 +20,7 @@ enum class CardFailure {
     kNoAnswer,  // an error, or the connection was lost
     kTooSlow,   // the reading's deadline passed
     kTooMuch,   // the camera sent more than was asked: refused, nothing kept
+    kUnknownLength,  // the camera gave data without saying how much: not read
     kRefused,   // the camera answered that it does not do this (a body without a card)
 };
 
@@ -34,6 +35,11 @@ public:
     // be fewer (0 past the end); nullopt when the camera failed to answer.
     virtual std::optional<std::size_t> read(const std::string& folder, const std::string& name, std::uint64_t offset,
                                             std::uint8_t* buffer, std::size_t size) = 0;
+    // Whether folders of the storage at `storage` ("/store_00010001") lie inside one
+    // another in a ring, so that they hang from no top folder and what they hold
+    // cannot be reached. Asked only when a storage gave no photo; a card that cannot
+    // tell says false.
+    virtual bool foldersLoop(const std::string& /*storage*/) { return false; }
     // Why the last call failed, in a few words for a note; empty when it did not say.
     virtual std::string lastError() const { return {}; }
     virtual CardFailure lastFailure() const { return CardFailure::kNoAnswer; }

@@ -16,6 +16,8 @@ constexpr int kMaxRounds = 8;
 namespace note {
 constexpr std::string_view kNoCard = "The camera shows no card: put one in, take one photo and read again.";
 constexpr std::string_view kEmptyCard = "The camera's card holds no photo: take one photo and read again.";
+constexpr std::string_view kFoldersLoop =
+    "The folders on the camera's card loop, one inside another, so its photos cannot be found: no count.";
 constexpr std::string_view kNoCountAnywhere =
     "This body tells its shutter count neither over USB nor in its photos.";
 constexpr std::string_view kSerialUnchecked =
@@ -37,6 +39,8 @@ std::string failureNote(CardFailure failure, const std::string& where, const std
         return "The camera answered too slowly while " + where + ": no count.";
     case CardFailure::kTooMuch:
         return "The camera sent more than was asked for while " + where + ": its answer was refused, no count.";
+    case CardFailure::kUnknownLength:
+        return "The camera sent data without saying how long it is while " + where + ": it was not read, no count.";
     case CardFailure::kNoAnswer:
     case CardFailure::kRefused:
         break;
@@ -140,7 +144,7 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
         return result;
     }
     if (!search.photo) {
-        origin.note = search.cardFound ? note::kEmptyCard : note::kNoCard;
+        origin.note = search.foldersLoop ? note::kFoldersLoop : search.cardFound ? note::kEmptyCard : note::kNoCard;
         return result;
     }
     const CardPhoto& photo = *search.photo;
@@ -156,10 +160,12 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     file.fileSize = size;
     std::string failure;
     bool ok = readRange(card, photo, file, {0, std::min<std::uint64_t>(size, kFirstRead)}, result.bytesRead, failure);
+    bool metadataPastTheEnd = false;
     for (int round = 0; ok && round < kMaxRounds; ++round) {
-        const auto missing = missingMetadata(file);
-        if (missing.empty() || result.bytesRead >= kMaxRead) break;
-        for (const auto& range : missing)
+        const auto missing = metadataNeeds(file);
+        metadataPastTheEnd = missing.pastTheEnd;
+        if (missing.ranges.empty() || result.bytesRead >= kMaxRead) break;
+        for (const auto& range : missing.ranges)
             if (ok && !file.holds(range)) ok = readRange(card, photo, file, range, result.bytesRead, failure);
     }
     if (!ok) {
@@ -187,6 +193,14 @@ CardCount countFromCard(CameraCard& card, const BodyTexts& camera,
     const Match match = reading.model.empty() ? Match::SerialUnknown : matchBody(camera, taker);
     const bool otherBody = match == Match::OtherModel || match == Match::OtherSerial;
     if (!count) {
+        // The metadata runs past the size the camera gives: what this body's photos
+        // hold cannot be told from a photo that is cut short.
+        if (metadataPastTheEnd && !endedEarly) {
+            origin.note = "The newest photo on the camera's card, " + photo.name + ", is cut short: its metadata runs "
+                          "past the " + std::to_string(file.fileSize) +
+                          " bytes the camera gives as its size, so it gives no count.";
+            return result;
+        }
         if (reading.model.empty() || (!otherBody && !keepsNoCount(reading.note)) || endedEarly)
             // A damaged or cut photo says nothing of what this body's photos hold.
             origin.note = "The newest photo on the camera's card, " + photo.name + ", gives no count" +

@@ -65,14 +65,15 @@ bool bytesAre(const PartialFile& file, std::uint64_t at, std::string_view magic)
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-void need(std::vector<ByteRange>& missing, const PartialFile& file, ByteRange range) {
+void need(MetadataNeeds& missing, const PartialFile& file, ByteRange range) {
+    if (range.end() > file.fileSize || range.end() < range.offset) missing.pastTheEnd = true;
     if (range.offset >= file.fileSize) return;
     range.size = std::min(range.size, file.fileSize - range.offset);
     if (range.size == 0 || file.holds(range)) return;
-    missing.push_back(range);
+    missing.ranges.push_back(range);
 }
 
-void tiffMissing(const PartialFile& file, std::uint64_t base, std::vector<ByteRange>& missing) {
+void tiffMissing(const PartialFile& file, std::uint64_t base, MetadataNeeds& missing) {
     if (!file.holds({base, 8})) return need(missing, file, {base, 8});
     const bool big = file.bytes[index(base)] == 'M';
     const Reader r(file, big);
@@ -109,7 +110,7 @@ void tiffMissing(const PartialFile& file, std::uint64_t base, std::vector<ByteRa
     }
 }
 
-void jpegMissing(const PartialFile& file, std::vector<ByteRange>& missing) {
+void jpegMissing(const PartialFile& file, MetadataNeeds& missing) {
     std::uint64_t at = 2;
     const Reader r(file, true);
     while (at + 4 <= file.fileSize) {
@@ -160,7 +161,7 @@ std::optional<Box> boxAt(const PartialFile& file, std::uint64_t at, std::uint64_
 bool is(const Box& box, const char* type) { return std::equal(box.type.begin(), box.type.end(), type); }
 
 // The Exif item's extents, from the meta box's iinf and iloc.
-void heifMissing(const PartialFile& file, std::vector<ByteRange>& missing) {
+void heifMissing(const PartialFile& file, MetadataNeeds& missing) {
     std::uint64_t at = 0;
     while (at < file.fileSize) {
         if (!file.holds({at, 16})) return need(missing, file, {at, 16});
@@ -254,8 +255,10 @@ bool PartialFile::holds(const ByteRange& range) const {
     return true;
 }
 
-std::vector<ByteRange> missingMetadata(const PartialFile& file) {
-    std::vector<ByteRange> missing;
+std::vector<ByteRange> missingMetadata(const PartialFile& file) { return metadataNeeds(file).ranges; }
+
+MetadataNeeds metadataNeeds(const PartialFile& file) {
+    MetadataNeeds missing;
     const auto starts = [&](std::uint64_t at, std::string_view magic) { return bytesAre(file, at, magic); };
     if (starts(0, "\xFF\xD8")) {
         jpegMissing(file, missing);

@@ -26,8 +26,17 @@ struct PartialFile {
     bool holds(const ByteRange& range) const;
 };
 
-// The ranges the metadata needs that `file` does not hold yet, each within the file;
-// empty when everything known to be needed is there (or the format is not one of these).
+struct MetadataNeeds {
+    // The ranges the metadata needs that the file does not hold yet, each within the file.
+    std::vector<ByteRange> ranges;
+    // The metadata says part of it lies past the file's size: the file as given is cut short.
+    bool pastTheEnd = false;
+};
+
+MetadataNeeds metadataNeeds(const PartialFile& file);
+
+// Only the ranges: empty when everything known to be needed is there (or the format
+// is not one of these).
 std::vector<ByteRange> missingMetadata(const PartialFile& file);
 
 }  // namespace frametick::cardcount

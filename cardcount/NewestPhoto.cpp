@@ -62,12 +62,20 @@ NewestPhotoSearch findNewestPhoto(CameraCard& card) {
     const auto refused = [&] { return card.lastFailure() == CardFailure::kRefused; };
     const auto storages = card.folders("/");
     if (!storages) return refused() ? search : failed();
+    // A storage that gives no photo may hide its folders in a ring: said rather than
+    // taken for a missing or empty card.
+    const auto noPhotoIn = [&](const std::string& storage) {
+        if (card.foldersLoop(join("/", storage))) search.foldersLoop = true;
+    };
     for (const auto& storage : *storages) {
         const auto top = card.folders(join("/", storage));
         if (!top && refused()) continue;
         if (!top) return failed();
         const auto dcimName = std::find_if(top->begin(), top->end(), [](const std::string& n) { return lower(n) == kDcim; });
-        if (dcimName == top->end()) continue;
+        if (dcimName == top->end()) {
+            noPhotoIn(storage);
+            continue;
+        }
         const std::string dcim = join(join("/", storage), *dcimName);
         search.cardFound = true;
         auto folders = card.folders(dcim);
@@ -79,6 +87,7 @@ NewestPhotoSearch findNewestPhoto(CameraCard& card) {
         });
         // The highest folder with a photo in it; a second card's may be newer, so each
         // storage gives its own.
+        bool found = false;
         for (const auto& folderName : *folders) {
             const std::string folder = join(dcim, folderName);
             const auto names = card.files(folder);
@@ -99,9 +108,11 @@ NewestPhotoSearch findNewestPhoto(CameraCard& card) {
             }
             if (newest) {
                 if (!search.photo || newest->info.captured > search.photo->info.captured) search.photo = newest;
+                found = true;
                 break;
             }
         }
+        if (!found) noPhotoIn(storage);
     }
     return search;
 }

@@ -20,6 +20,7 @@ struct CardPhoto {
 struct NewestPhotoSearch {
     std::optional<CardPhoto> photo;
     bool cardFound = false;      // a storage with a DCIM folder
+    bool foldersLoop = false;    // a storage without a photo whose folders lie inside each other
     std::string error;           // the card could not be listed: why (may be empty)
     std::optional<CardFailure> failure;  // set when the card could not be listed
     std::size_t filesLooked = 0; // files whose details were asked for

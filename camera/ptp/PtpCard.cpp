@@ -23,6 +23,11 @@ constexpr std::uint32_t kAllFormats = 0;
 constexpr std::uint16_t kInvalidObjectHandle = 0x2009;
 // A storage ID whose low half is 0 names a slot without a card.
 constexpr std::uint32_t kStorageSlotMask = 0x0000FFFF;
+// GetObjectHandles' parent for every object of the storage, wherever it lies.
+constexpr std::uint32_t kAnyParent = 0;
+// Cards hold a few dozen folders; a body that answers with more (one that lists its
+// files too, ignoring the format asked for) is not looked through for a loop.
+constexpr std::size_t kMaxFoldersLooked = 1024;
 
 std::uint64_t key(std::uint32_t storage, std::uint32_t handle) {
     return (static_cast<std::uint64_t>(storage) << 32) | handle;
@@ -61,6 +66,8 @@ std::nullopt_t PtpCard::failed() {
         return failed(CardFailure::kTooSlow, body_.error());
     case TransportFailure::kTooMuch:
         return failed(CardFailure::kTooMuch, body_.error());
+    case TransportFailure::kUnknownLength:
+        return failed(CardFailure::kUnknownLength, body_.error());
     case TransportFailure::kNone:
     case TransportFailure::kLost:
     case TransportFailure::kBusy:
@@ -156,6 +163,46 @@ std::optional<std::vector<std::string>> PtpCard::folders(const std::string& fold
         if (child.info.isFolder() && std::find(names.begin(), names.end(), child.info.filename) == names.end())
             names.push_back(child.info.filename);
     return names;
+}
+
+bool PtpCard::foldersLoop(const std::string& storage) {
+    const auto at = place(storage);
+    if (!at || at->handle != kRoot) return false;
+    // Every folder of the storage and the folder it says it lies in: a loop hangs from
+    // no top folder, so it is never met going down from the top.
+    const std::array<std::uint32_t, 3> params{at->storage, object_format::kAssociation, kAnyParent};
+    const auto bytes = body_.data(operation::kGetObjectHandles, params, limits::kObjectHandles);
+    if (!bytes) return false;
+    std::vector<std::uint32_t> handles;
+    try {
+        handles = decodeObjectHandles(*bytes);
+    } catch (const DecodeError&) {
+        return false;
+    }
+    if (handles.size() > kMaxFoldersLooked) return false;
+    std::map<std::uint32_t, std::uint32_t> parentOf;
+    for (const auto handle : handles) {
+        const std::array<std::uint32_t, 1> one{handle};
+        const auto info = body_.data(operation::kGetObjectInfo, one, limits::kObjectInfo);
+        if (!info) return false;
+        try {
+            const ObjectInfo decoded = decodeObjectInfo(*info);
+            if (decoded.isFolder() && decoded.storageId == at->storage) parentOf[handle] = decoded.parentObject;
+        } catch (const DecodeError&) {
+            continue;
+        }
+    }
+    // Up from each folder: a walk that comes back to a folder it passed is a loop.
+    for (const auto& [start, parent] : parentOf) {
+        std::uint32_t here = start;
+        for (std::size_t steps = 0; steps <= parentOf.size(); ++steps) {
+            const auto up = parentOf.find(here);
+            if (up == parentOf.end() || isTop(up->second)) break;
+            here = up->second;
+            if (here == start || steps == parentOf.size()) return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::vector<std::string>> PtpCard::files(const std::string& folder) {

@@ -26,6 +26,7 @@ public:
     std::optional<CardFileInfo> fileInfo(const std::string& folder, const std::string& name) override;
     std::optional<std::size_t> read(const std::string& folder, const std::string& name, std::uint64_t offset,
                                     std::uint8_t* buffer, std::size_t size) override;
+    bool foldersLoop(const std::string& storage) override;
     std::string lastError() const override { return lastError_; }
     CardFailure lastFailure() const override { return lastFailure_; }
 

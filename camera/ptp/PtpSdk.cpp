@@ -55,6 +55,9 @@ void PtpSdk::noteFailure(PtpBody& body, const std::string& where) {
         readingNote_ = "The camera stayed busy while " + where +
                        ": close any other program that uses it and read again.";
         return;
+    case TransportFailure::kUnknownLength:
+        readingNote_ = "The camera sent data without saying how long it is while " + where + ": it was not read, no count.";
+        return;
     case TransportFailure::kNone:
     case TransportFailure::kLost:
     case TransportFailure::kTooMuch:

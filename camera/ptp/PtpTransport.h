@@ -34,6 +34,7 @@ enum class TransportFailure : std::uint8_t {
     kLost,     // the connection to the body is gone
     kBusy,     // the device stayed busy through every retry
     kTooMuch,  // the body announced or sent more than the caller's bound: nothing kept
+    kUnknownLength,  // the data phase came without its length (WPD's 0xFFFFFFFF): not read
     kTooSlow,  // the reading's deadline passed
     kRefused,  // the driver refused the command itself (no PTP response came)
 };

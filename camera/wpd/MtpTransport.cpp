@@ -130,13 +130,15 @@ std::optional<ptp::OperationResult> MtpTransport::readPhase(const MtpRequest& ex
     // From here on the transfer is ended whatever happens, so that the driver frees it.
     std::vector<std::uint8_t> data;
     if (!startFailed) {
-        if (sizeVerdict(started->totalSize, maxData) == SizeVerdict::kTooMuch) {
+        if (started->totalSize == kUnknownDataSize) {
+            // Windows' driver says this for data it cannot size: a camera's answer to
+            // what the reader asks is never so, and it is not read blind.
+            fail(TransportFailure::kUnknownLength, "the camera announced data of unknown length: not read");
+        } else if (sizeVerdict(started->totalSize, maxData) == SizeVerdict::kTooMuch) {
             const auto total = *started->totalSize;
-            fail(TransportFailure::kTooMuch,
-                 total == kUnknownDataSize
-                     ? std::string("the camera announced data of unknown length: not read")
-                     : "the camera announced " + std::to_string(total) + " bytes, more than the " +
-                           std::to_string(maxData) + " this answer may have: not read");
+            fail(TransportFailure::kTooMuch, "the camera announced " + std::to_string(total) +
+                                                 " bytes, more than the " + std::to_string(maxData) +
+                                                 " this answer may have: not read");
         } else {
             const std::uint64_t total = started->totalSize.value_or(0);
             data.reserve(static_cast<std::size_t>(total));

@@ -176,7 +176,7 @@ constexpr auto kEnd = cmd::kEndDataTransfer;
 INSTANTIATE_TEST_SUITE_P(
     Table, Failures,
     ::testing::Values(
-        FailureCase{"UnknownLength", {started(kUnknownDataSize), response(kOk)}, TransportFailure::kTooMuch,
+        FailureCase{"UnknownLength", {started(kUnknownDataSize), response(kOk)}, TransportFailure::kUnknownLength,
                     {kExec, kEnd}, "unknown length"},
         FailureCase{"PastTheBound", {started(kBound + 1), response(kOk)}, TransportFailure::kTooMuch, {kExec, kEnd},
                     "more than the"},

@@ -1,5 +1,6 @@
 #include "BodyFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,21 @@ std::shared_ptr<const std::vector<std::uint8_t>> fileBytes(const std::string& pa
     if (!in) throw ScenarioError("fixture " + path + " cannot be read");
     return std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                              std::istreambuf_iterator<char>());
+}
+
+// The TIFF block of a JPEG's Exif segment, as a file of its own: a TIFF-based raw's
+// layout (DNG, NEF), its maker note well into the file rather than in its head.
+std::shared_ptr<const std::vector<std::uint8_t>> exifTiffOf(const std::vector<std::uint8_t>& jpeg,
+                                                            const std::string& fixture) {
+    constexpr std::string_view kExif("Exif\0\0", 6);
+    const auto at = std::search(jpeg.begin(), jpeg.end(), kExif.begin(), kExif.end());
+    if (at == jpeg.end() || at - jpeg.begin() < 4) throw ScenarioError("fixture " + fixture + " holds no Exif segment");
+    const auto start = static_cast<std::size_t>(at - jpeg.begin());
+    const std::size_t length = static_cast<std::size_t>(jpeg[start - 2]) << 8 | jpeg[start - 1];  // counts itself
+    if (length < kExif.size() + 2 || start - 2 + length > jpeg.size())
+        throw ScenarioError("fixture " + fixture + " has a cut Exif segment");
+    return std::make_shared<const std::vector<std::uint8_t>>(jpeg.begin() + static_cast<std::ptrdiff_t>(start + kExif.size()),
+                                                             jpeg.begin() + static_cast<std::ptrdiff_t>(start - 2 + length));
 }
 
 class CardBuilder {
@@ -73,6 +89,17 @@ public:
         card_.push_back(std::move(object));
     }
 
+    // Puts the folder at `path` inside the one at `parent`, though that lies inside it:
+    // the folders loop.
+    void reparent(const std::string& path, const std::string& parent) {
+        const auto it = folders_.find(path);
+        const auto into = folders_.find(parent);
+        if (it == folders_.end() || into == folders_.end())
+            throw ScenarioError("folder_parents names a folder the card does not hold: " + path + ", " + parent);
+        for (auto& object : card_)
+            if (object.handle == it->second) object.parent = into->second;
+    }
+
 private:
     std::vector<CardObject>& card_;
     std::map<std::string, std::uint32_t> folders_;
@@ -96,7 +123,9 @@ void readCard(const json& card, const std::string& fixturesDir, EmulatedCamera& 
             const std::string text = f.at("text").get<std::string>();
             bytes = std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
         } else {
-            bytes = fileBytes(fixturesDir + "/" + f.at("fixture").get<std::string>());
+            const std::string fixture = f.at("fixture").get<std::string>();
+            bytes = fileBytes(fixturesDir + "/" + fixture);
+            if (f.value("exif_tiff", false)) bytes = exifTiffOf(*bytes, fixture);
         }
         std::optional<std::uint32_t> reported;
         if (f.contains("reported_size")) reported = f.at("reported_size").get<std::uint32_t>();
@@ -105,6 +134,8 @@ void readCard(const json& card, const std::string& fixturesDir, EmulatedCamera& 
         builder.file(f.at("path").get<std::string>(), std::move(bytes), f.value("captured", "20240101T120000"),
                      f.value("size", std::uint64_t{0}), reported, infoLength);
     }
+    if (card.contains("folder_parents"))
+        for (const auto& [path, parent] : card.at("folder_parents").items()) builder.reparent(path, parent.get<std::string>());
     if (card.contains("generate")) {
         const auto& g = card.at("generate");
         const auto folders = g.at("folders").get<std::size_t>();

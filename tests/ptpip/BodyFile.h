@@ -12,7 +12,8 @@
 //     "card": {"files": [{"path": "DCIM/100NIKON/DSC_0042.JPG", "fixture": "exiv2-bug922a.jpg",
 //                         "captured": "20150213T135135", "size": 26214400,
 //                         "reported_size": 1000, "text": "bytes instead of a fixture",
-//                         "object_info_length": 50}],
+//                         "object_info_length": 50, "exif_tiff": true}],
+//              "folder_parents": {"DCIM": "DCIM/100NIKON"},
 //              "generate": {"folders": 10, "files_per_folder": 500, "folder_suffix": "NIKON",
 //                           "file_prefix": "DSC_", "extension": ".JPG", "fixture": "..."}},
 //     "partial_read_fault": "short" | "drop" | "one_byte",
@@ -22,7 +23,9 @@
 // Its texts are sent as the characters they are (UTF-16), cut to PTP's 254 units.
 // "card" absent: no card in the body; present with no files: an empty card. A file's
 // "size" pads its bytes with zeros up to it; "reported_size" is what ObjectInfo says;
-// "object_info_length" cuts its ObjectInfo to that many bytes.
+// "object_info_length" cuts its ObjectInfo to that many bytes. "exif_tiff" serves the
+// fixture's Exif block alone, a TIFF file with the maker note further in (as a raw
+// holds it). "folder_parents" puts a folder inside another, which may lie inside it.
 // Fixtures are named relative to the folder given to the emulator. A generated folder
 // of more than 9,999 files numbers them with five digits. "hostile" names operations
 // as open_session, get_storage_ids, get_object_handles, get_object_info or

@@ -264,7 +264,8 @@ std::vector<std::uint8_t> EosConnection::runBodyOperation(std::uint16_t code, st
         if (parent != 0 && !cardObject(parent)) return reply(response::kInvalidObjectHandle);
         std::vector<std::uint32_t> handles;
         for (const auto& o : camera_.card)
-            if (params[2] == 0 || o.parent == parent) handles.push_back(o.handle);
+            if ((params[2] == 0 || o.parent == parent) && (params[1] == 0 || params[1] == formatOf(o)))
+                handles.push_back(o.handle);
         PacketWriter w;
         w.u32(static_cast<std::uint32_t>(handles.size()));
         for (auto h : handles) w.u32(h);

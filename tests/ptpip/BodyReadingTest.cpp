@@ -169,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Bad answers: a clear note, or the count where the body still gave enough.
         CardCase{"nikon-d5300-short-reads.json", 7757, "DSC_7757.JPG", "2015-02-13T13:51:35", nullptr, 256 * kKiB},
         CardCase{"nikon-d5300-drops-connection.json", std::nullopt, nullptr, nullptr, "stopped answering", 256 * kKiB},
-        CardCase{"nikon-d5300-size-lies.json", std::nullopt, nullptr, nullptr, "gives no count", 256 * kKiB},
+        CardCase{"nikon-d5300-size-lies.json", std::nullopt, nullptr, nullptr, "DSC_7757.JPG, is cut short", 256 * kKiB},
+        // A raw whose maker note lies past the size the camera gives: cut short, not
+        // a body whose photos hold no count.
+        CardCase{"nikon-d5300-raw-size-understated.json", std::nullopt, nullptr, nullptr,
+                 "DSC_7757.DNG, is cut short: its metadata runs past the 800 bytes the camera gives as its size", kKiB},
         CardCase{"nikon-d5300-size-lies-larger.json", 7757, "DSC_7757.JPG", "2015-02-13T13:51:35", nullptr,
                  256 * kKiB},
         CardCase{"nikon-d5300-not-a-photo.json", std::nullopt, nullptr, nullptr, "not a photo", 256 * kKiB}),

@@ -105,6 +105,39 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr}),
     [](const auto& param) { return caseNameOf(param.param.body); });
 
+// Cards whose fault is not the note's first guess: the note names the real cause.
+struct CardNoteCase {
+    const char* body;  // under tests/ptpip
+    const char* noteWords;
+};
+
+void PrintTo(const CardNoteCase& c, std::ostream* os) { *os << c.body; }
+
+class CardNote : public ::testing::TestWithParam<CardNoteCase> {};
+
+TEST_P(CardNote, NamesTheRealCause) {
+    const auto camera = emulated(std::string(FRAMETICK_PTPIP_BODY_DIR) + "/../" + GetParam().body);
+    ASSERT_TRUE(camera);
+    const json r = readInProcess(*camera).reading;
+    EXPECT_TRUE(r["shutter_count"].is_null()) << r;
+    ASSERT_TRUE(r["note"].is_string()) << r;
+    EXPECT_NE(r["note"].get<std::string>().find(GetParam().noteWords), std::string::npos) << r["note"];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, CardNote,
+    ::testing::Values(
+        // DCIM inside its own 100NIKON: the folders hang from no top folder. Not
+        // "The camera shows no card".
+        CardNoteCase{"bodies-ptp-reader/nikon-d5300-folders-loop.json",
+                     "The folders on the camera's card loop, one inside another, so its photos cannot be found"},
+        // A raw whose maker note lies past the 800 bytes the camera gives as its size.
+        // Not "This body tells its shutter count neither over USB nor in its photos".
+        CardNoteCase{"bodies/nikon-d5300-raw-size-understated.json",
+                     "DSC_7757.DNG, is cut short: its metadata runs past the 800 bytes the camera gives as its size"},
+        CardNoteCase{"bodies/nikon-d5300-size-lies.json", "DSC_7757.JPG, is cut short"}),
+    [](const auto& param) { return caseNameOf(param.param.body); });
+
 // The DeviceInfo's texts past ASCII as the characters they are: the make as the
 // body names it, the fields in the SDK's 8-bit form (Windows-1252), where a character
 // the code page lacks is '?', as the Windows program's own conversion gives it.
