@@ -3,6 +3,7 @@
 // the COM values they travel in are built and read in WpdSender.cpp, so that what the
 // transport makes of an answer (MtpTransport.cpp) is portable and tested everywhere.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ struct MtpReply {
     std::vector<std::uint8_t> data;
     // The results carried more data than the chunk asked for: none of it was copied.
     bool dataTooLong = false;
+    // Still running at its cut-off, the command was cancelled: the device was too slow.
+    bool cutOff = false;
 };
 
 // Sends one command to the open device. Never throws for a device's answer; COM's
@@ -54,6 +57,9 @@ class MtpCommandSender {
 public:
     virtual ~MtpCommandSender() = default;
     virtual MtpReply send(const MtpRequest& request) = 0;
+    // Commands sent from now on are cancelled if still running at `at` (none: they run
+    // as long as the driver lets them); such a reply says cutOff.
+    virtual void setCutOff(std::optional<std::chrono::steady_clock::time_point> /*at*/) {}
 };
 
 }  // namespace frametick::wpd

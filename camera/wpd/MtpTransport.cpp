@@ -1,5 +1,6 @@
 #include "MtpTransport.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace frametick::wpd {
@@ -58,7 +59,15 @@ std::optional<MtpReply> MtpTransport::send(const MtpRequest& request, bool exemp
             fail(TransportFailure::kTooSlow, "the reading's time ran out");
             return std::nullopt;
         }
+        std::optional<std::chrono::steady_clock::time_point> cutOff = deadline_;
+        if (exempt && deadline_) cutOff = std::max(clock_.now(), *deadline_) + kEndGrace;
+        sender_->setCutOff(cutOff);
         MtpReply reply = sender_->send(request);
+        if (reply.cutOff) {
+            fail(TransportFailure::kTooSlow, "the camera had not answered when the reading's time ran out: " +
+                                                 commandName(request.command) + " was cancelled");
+            return std::nullopt;
+        }
         const CommandOutcome outcome = commandOutcome(reply.sent, reply.common);
         if (outcome == CommandOutcome::kOk) return reply;
         const std::string result = describe(failingResult(reply.sent, reply.common));

@@ -18,6 +18,9 @@ namespace frametick::wpd {
 // A busy device is asked this many times in all, with this wait between.
 inline constexpr int kBusyTries = 5;
 inline constexpr std::chrono::milliseconds kBusyWait{200};
+// The end of a transfer is sent past the deadline too, so that the driver frees it,
+// but is cut off this long after the deadline (or after it is sent, when later).
+inline constexpr std::chrono::milliseconds kEndGrace{1000};
 
 struct MtpClock {
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };

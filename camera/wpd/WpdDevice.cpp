@@ -13,9 +13,10 @@ constexpr DWORD kClientMajor = 1;
 constexpr DWORD kClientMinor = 0;
 constexpr DWORD kClientRevision = 2;
 
-HRESULT createDevice(ComPtr<IPortableDevice>& device) {
+HRESULT createDevice(ComPtr<IPortableDevice>& device, bool& freeThreaded) {
     HRESULT result = CoCreateInstance(kClsidPortableDeviceFtm, nullptr, CLSCTX_INPROC_SERVER, kIidPortableDevice,
                                       device.outVoid());
+    freeThreaded = SUCCEEDED(result);
     if (result == REGDB_E_CLASSNOTREG)
         result = CoCreateInstance(kClsidPortableDevice, nullptr, CLSCTX_INPROC_SERVER, kIidPortableDevice,
                                   device.outVoid());
@@ -142,7 +143,8 @@ HRESULT createValues(ComPtr<IPortableDeviceValues>& values) {
                             values.outVoid());
 }
 
-HRESULT openDevice(const std::wstring& id, DWORD access, ComPtr<IPortableDevice>& device) {
+HRESULT openDevice(const std::wstring& id, DWORD access, ComPtr<IPortableDevice>& device, bool* freeThreaded) {
+    bool ftm = false;
     ComPtr<IPortableDeviceValues> client;
     HRESULT result = createValues(client);
     if (SUCCEEDED(result)) result = client->SetStringValue(client_property::kName, kClientName);
@@ -152,7 +154,8 @@ HRESULT openDevice(const std::wstring& id, DWORD access, ComPtr<IPortableDevice>
     if (SUCCEEDED(result))
         result = client->SetUnsignedIntegerValue(client_property::kSecurityQualityOfService, SECURITY_IMPERSONATION);
     if (SUCCEEDED(result)) result = client->SetUnsignedIntegerValue(client_property::kDesiredAccess, access);
-    if (SUCCEEDED(result)) result = createDevice(device);
+    if (SUCCEEDED(result)) result = createDevice(device, ftm);
+    if (freeThreaded) *freeThreaded = ftm;
     if (SUCCEEDED(result)) result = device->Open(id.c_str(), client.get());
     if (FAILED(result)) device.reset();
     return result;
@@ -179,6 +182,14 @@ HRESULT readDeviceTexts(IPortableDevice& device, DeviceTexts& texts) {
     return S_OK;
 }
 
+// The watchdog's cancel runs on its own thread, in COM's free-threaded apartment;
+// only the free-threaded device class may be called from there.
+WpdSender::WpdSender()
+    : watchdog_([this] {
+          static thread_local const ComInit watchdogCom;
+          if (device_ && freeThreaded_ && watchdogCom.ready()) device_->Cancel();
+      }) {}
+
 WpdSender::~WpdSender() {
     if (device_) device_->Close();
 }
@@ -186,7 +197,7 @@ WpdSender::~WpdSender() {
 HRESULT WpdSender::open(const std::wstring& id) {
     if (!com_.ready()) return com_.result();
     // The extension commands carry any operation, so WPD asks for both kinds of access.
-    return openDevice(id, GENERIC_READ | GENERIC_WRITE, device_);
+    return openDevice(id, GENERIC_READ | GENERIC_WRITE, device_, &freeThreaded_);
 }
 
 MtpReply WpdSender::send(const MtpRequest& request) {
@@ -200,8 +211,11 @@ MtpReply WpdSender::send(const MtpRequest& request) {
     if (SUCCEEDED(reply.sent)) reply.sent = fillRequest(request, *params.get());
     if (FAILED(reply.sent)) return reply;
     ComPtr<IPortableDeviceValues> results;
-    reply.sent = device_->SendCommand(0, params.get(), results.out());
-    if (results) readReply(request, *results.get(), reply);
+    // Past the cut-off the watchdog cancels it; a device that cannot be cancelled
+    // from another thread runs it as long as the driver does.
+    reply.cutOff = watchdog_.run(freeThreaded_ ? cutOff_ : std::nullopt,
+                                 [&] { reply.sent = device_->SendCommand(0, params.get(), results.out()); });
+    if (results && !reply.cutOff) readReply(request, *results.get(), reply);
     return reply;
 }
 

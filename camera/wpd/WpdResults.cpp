@@ -15,7 +15,7 @@ struct Known {
 };
 
 // The failures a reading tells apart; any other is a refusal of the command.
-constexpr std::array<Known, 14> kKnown{{
+constexpr std::array<Known, 15> kKnown{{
     {hr::kBusy, CommandOutcome::kBusy, "the device is busy"},
     {hr::kAccessDenied, CommandOutcome::kAccessDenied, "access denied"},
     {hr::kDeviceNotConnected, CommandOutcome::kLost, "the device is not connected"},
@@ -23,6 +23,7 @@ constexpr std::array<Known, 14> kKnown{{
     {hr::kGenFailure, CommandOutcome::kLost, "the device stopped working"},
     {hr::kNotReady, CommandOutcome::kLost, "the device is not ready"},
     {hr::kSemTimeout, CommandOutcome::kLost, "the device stopped answering"},
+    {hr::kCancelled, CommandOutcome::kLost, "the command was cancelled"},
     {hr::kInvalidHandle, CommandOutcome::kLost, "the device was closed"},
     {hr::kDisconnected, CommandOutcome::kLost, "the device's driver went away"},
     {hr::kNotFound, CommandOutcome::kRefused, "not found"},

@@ -28,6 +28,7 @@ inline constexpr Hresult kDevNotExist = hresult(0x80070037);         // ERROR_DE
 inline constexpr Hresult kSemTimeout = hresult(0x80070079);          // ERROR_SEM_TIMEOUT
 inline constexpr Hresult kBusy = hresult(0x800700AA);                // ERROR_BUSY
 inline constexpr Hresult kDeviceNotConnected = hresult(0x8007048F);  // ERROR_DEVICE_NOT_CONNECTED
+inline constexpr Hresult kCancelled = hresult(0x800704C7);           // ERROR_CANCELLED
 inline constexpr Hresult kNotFound = hresult(0x80070490);            // ERROR_NOT_FOUND
 inline constexpr Hresult kNotSupported = hresult(0x80070032);        // ERROR_NOT_SUPPORTED
 inline constexpr Hresult kNotImplemented = hresult(0x80004001);      // E_NOTIMPL

@@ -40,7 +40,11 @@ public:
         replies_.pop_front();
         return reply;
     }
+    void setCutOff(std::optional<std::chrono::steady_clock::time_point> at) override { cutOffs->push_back(at); }
     std::shared_ptr<std::vector<MtpRequest>> asked = std::make_shared<std::vector<MtpRequest>>();
+    // The cut-off each command was sent with, in order.
+    std::shared_ptr<std::vector<std::optional<std::chrono::steady_clock::time_point>>> cutOffs =
+        std::make_shared<std::vector<std::optional<std::chrono::steady_clock::time_point>>>();
 
 private:
     std::deque<MtpReply> replies_;
@@ -79,6 +83,7 @@ struct Harness {
     explicit Harness(std::deque<MtpReply> replies) {
         auto driver = std::make_unique<ScriptedDriver>(std::move(replies));
         asked = driver->asked;
+        cutOffs = driver->cutOffs;
         MtpClock clock;
         clock.now = [this] { return now; };
         clock.sleep = [this](std::chrono::milliseconds pause) {
@@ -100,6 +105,7 @@ struct Harness {
     std::chrono::steady_clock::time_point now{};
     std::vector<std::chrono::milliseconds> waits;
     std::shared_ptr<std::vector<MtpRequest>> asked;
+    std::shared_ptr<std::vector<std::optional<std::chrono::steady_clock::time_point>>> cutOffs;
     std::unique_ptr<MtpTransport> transport;
 };
 
@@ -276,6 +282,52 @@ TEST(MtpTransport, PastTheDeadlineNothingStartsButAStartedTransferIsStillEnded) 
     EXPECT_FALSE(h.read());
     EXPECT_EQ(h.transport->failure(), TransportFailure::kTooSlow);
     EXPECT_EQ(h.commands(), (std::vector<std::uint32_t>{kExec, kRead, kEnd}));
+}
+
+// A command still running at the deadline is cancelled by the sender: each command
+// goes with the deadline as its cut-off, the end of a transfer with a short grace past
+// it, and a command cut off is the camera being too slow, whatever the driver returned.
+MtpReply cutOff(Hresult sent) {
+    MtpReply r = failedWith(sent);
+    r.cutOff = true;
+    return r;
+}
+
+TEST(MtpTransport, ACommandCutOffAtTheDeadlineIsTooSlowAndItsTransferStillEnded) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::deque<MtpReply> replies;
+        bool dataIn;
+        std::vector<std::uint32_t> commands;
+    };
+    const Case cases[] = {
+        {"WithoutData", {cutOff(hr::kCancelled)}, false, {cmd::kExecuteWithoutDataPhase}},
+        {"TheStart", {cutOff(hr::kCancelled)}, true, {cmd::kExecuteWithDataToRead}},
+        // SendCommand returned S_OK as the cancel came: still cut off.
+        {"AChunk", {started(100), cutOff(kSucceeded), response(kOk)}, true,
+         {cmd::kExecuteWithDataToRead, cmd::kReadData, cmd::kEndDataTransfer}},
+        {"TheEnd", {started(0), cutOff(hr::kCancelled)}, true, {cmd::kExecuteWithDataToRead, cmd::kEndDataTransfer}},
+    };
+    for (const auto& c : cases) {
+        Harness h(c.replies);
+        const auto deadline = h.now + 5s;
+        h.transport->setDeadline(deadline);
+        EXPECT_FALSE(c.dataIn ? h.read() : h.transport->run(kGetDeviceInfo, {}, false, 0)) << c.name;
+        EXPECT_EQ(h.transport->failure(), TransportFailure::kTooSlow) << c.name;
+        EXPECT_NE(h.transport->error().find("was cancelled"), std::string::npos) << c.name << ": " << h.transport->error();
+        EXPECT_EQ(h.commands(), c.commands) << c.name;
+        ASSERT_EQ(h.cutOffs->size(), c.commands.size()) << c.name;
+        for (std::size_t i = 0; i < c.commands.size(); ++i)
+            EXPECT_EQ((*h.cutOffs)[i], c.commands[i] == cmd::kEndDataTransfer ? deadline + kEndGrace : deadline)
+                << c.name << ", command " << i;
+    }
+}
+
+TEST(MtpTransport, WithoutADeadlineNoCommandIsCutOff) {
+    Harness h({started(0), response(kOk)});
+    EXPECT_TRUE(h.read());
+    EXPECT_EQ(*h.cutOffs, (std::vector<std::optional<std::chrono::steady_clock::time_point>>{std::nullopt, std::nullopt}));
 }
 
 TEST(MtpTransport, TheSessionIsTheDriversAndSixParametersAreTooMany) {

@@ -2,7 +2,7 @@
 # libgphoto2, on the same emulated body. Run inside tests/wpd/with-emulators.sh, which
 # starts the emulator and names it in FRAMETICK_WPD_PTPIP:
 #   cmake -DLAUNCHER=… -DEXE=…/frametick-cli.exe -DNATIVE=…/frametick-cli -DWORK=<folder>
-#         [-DKNOBS=NAME=VALUE,…] [-DEXPECT=same|note|stderr] [-DSTATUS=N] [-DWORDS=…]
+#         [-DKNOBS=NAME=VALUE,…] [-DARGS=ARG,…] [-DEXPECT=same|note|stderr] [-DSTATUS=N] [-DWORDS=…]
 #         [-DBYTES_FILE=<the emulator's byte count> -DMAX_BYTES=N]
 #         -P WpdWithNative.cmake
 # same: the JSON equals the native reader's but for status_history, and for the
@@ -15,12 +15,13 @@
 # shows that the program never sent OpenSession or CloseSession (the driver owns the
 # session) and ended every data transfer it began. With BYTES_FILE, the reading took
 # some of the card's object bytes but no more than MAX_BYTES (the head of a photo,
-# never the whole file).
+# never the whole file). ARGS are given to frametick-cli.exe after --json.
 
 if(NOT DEFINED EXPECT)
   set(EXPECT same)
 endif()
 string(REPLACE "," ";" KNOBS "${KNOBS}")
+string(REPLACE "," ";" ARGS "${ARGS}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home)
 set(_log ${WORK}/double.log)
@@ -41,7 +42,7 @@ function(comparable out json)
   set(${out} "${json}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env "FRAMETICK_WPD_LOG=${_log_win}" ${KNOBS} ${LAUNCHER} ${EXE} --json
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "FRAMETICK_WPD_LOG=${_log_win}" ${KNOBS} ${LAUNCHER} ${EXE} --json ${ARGS}
   WORKING_DIRECTORY ${WORK} TIMEOUT 120
   OUTPUT_FILE ${WORK}/out.json ERROR_FILE ${WORK}/err.txt RESULT_VARIABLE got_status)
 file(READ ${WORK}/out.json got)

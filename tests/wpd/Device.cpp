@@ -6,6 +6,7 @@
 // response at END_DATA_TRANSFER, as with Windows' own MTP driver.
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <new>
@@ -33,6 +34,10 @@ constexpr std::uint32_t kOptimalBufferSize = 256u << 10;
 // What the total size says when the driver does not know it (an object of 4 GiB or more).
 constexpr std::uint64_t kUnknownSize = 0xFFFFFFFFu;
 constexpr HRESULT kFailedInResults = kGenFailure;
+constexpr HRESULT kCancelled = static_cast<HRESULT>(0x800704C7);  // HRESULT_FROM_WIN32(ERROR_CANCELLED)
+// A stalled command waits this long for a Cancel, then fails as a device that stopped
+// answering: longer than any reading's deadline in the tests.
+constexpr auto kStallCap = std::chrono::seconds(60);
 
 // Knobs that hold for the whole process: counted across devices and reopenings.
 std::atomic<std::uint32_t> busyAnswered{0};
@@ -201,6 +206,7 @@ public:
                                           IPortableDeviceValues** results) override {
         if (!parameters || !results) return E_POINTER;
         *results = nullptr;
+        const InFlight inFlight(*this);
         std::lock_guard guard(lock_);
         if (!open_) return kDeviceNotOpen;
         GUID category{};
@@ -225,7 +231,19 @@ public:
         return *content ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE Capabilities(IPortableDeviceCapabilitiesAny**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Cancel() override { return S_OK; }
+    // From another thread, while a command runs: that command ends, failing with
+    // ERROR_CANCELLED (a camera's link it was waiting on is dropped, as its state is
+    // lost). Without a command running it does nothing. Never takes lock_, which the
+    // running command holds.
+    HRESULT STDMETHODCALLTYPE Cancel() override {
+        if (!inFlight_.load()) return S_OK;
+        {
+            const std::lock_guard guard(stallLock_);
+            cancelled_ = true;
+        }
+        stallWake_.notify_all();
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Close() override {
         std::lock_guard guard(lock_);
         if (!open_) return S_OK;
@@ -337,8 +355,15 @@ private:
             return kNotSupported;
         }
         if (knobs_.failInResults.matches(operation)) return failInResults(results, line);
+        if (knobs_.stall.matches(operation)) return stall(line);
 
-        const auto answer = link_->run(operation, params, dataIn, kMaxDataPhase);
+        const auto answer = link_->run(operation, params, dataIn, kMaxDataPhase, &cancelled_);
+        if (!answer && cancelled_.load()) {
+            line += " (cancelled)";
+            link_.reset();
+            dropped_ = true;
+            return kCancelled;
+        }
         if (!answer) {
             line += " (" + link_->error() + ")";
             return transportError(link_->failure());
@@ -361,6 +386,17 @@ private:
         results->SetErrorValue(kCommandHresult, S_OK);
         transfers_[context] = std::move(transfer);
         return S_OK;
+    }
+
+    // A camera that never answers: until the client cancels, or kStallCap.
+    HRESULT stall(std::string& line) {
+        std::unique_lock guard(stallLock_);
+        if (stallWake_.wait_for(guard, kStallCap, [&] { return cancelled_.load(); })) {
+            line += " (stalled, cancelled)";
+            return kCancelled;
+        }
+        line += " (stalled)";
+        return kSemTimeout;
     }
 
     Transfer* transferOf(IPortableDeviceValues* parameters, std::wstring& context) {
@@ -424,7 +460,26 @@ private:
         results->SetIPortableDevicePropVariantCollectionValue(mp::kResponseParams, list.get());
     }
 
+    // Marks a command as running for Cancel, from before it waits for lock_.
+    class InFlight {
+    public:
+        explicit InFlight(Device& device) : device_(device) {
+            device_.cancelled_ = false;
+            device_.inFlight_ = true;
+        }
+        ~InFlight() { device_.inFlight_ = false; }
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        Device& device_;
+    };
+
     std::recursive_mutex lock_;  // Close() is called from the destructor and from a client
+    std::atomic<bool> inFlight_{false};
+    std::atomic<bool> cancelled_{false};
+    std::mutex stallLock_;
+    std::condition_variable stallWake_;
     bool open_ = false;
     bool phone_ = false;
     bool dropped_ = false;

@@ -82,6 +82,7 @@ Knobs readKnobs() {
     };
     operations(L"FRAMETICK_WPD_UNKNOWN_SIZE", knobs.unknownSize);
     operations(L"FRAMETICK_WPD_FAIL_IN_RESULTS", knobs.failInResults);
+    operations(L"FRAMETICK_WPD_STALL", knobs.stall);
     if (const auto busy = variable(L"FRAMETICK_WPD_BUSY")) {
         if (*busy == L"always") knobs.alwaysBusy = true;
         else if (!parse(narrow(*busy), knobs.busyCommands))

@@ -27,6 +27,7 @@ struct Knobs {
     bool phone = false;                 // FRAMETICK_WPD_PHONE
     OperationMatch unknownSize;         // FRAMETICK_WPD_UNKNOWN_SIZE
     OperationMatch failInResults;       // FRAMETICK_WPD_FAIL_IN_RESULTS
+    OperationMatch stall;               // FRAMETICK_WPD_STALL
     std::uint32_t busyCommands = 0;     // FRAMETICK_WPD_BUSY: that many, or every one
     bool alwaysBusy = false;
     bool denyFirstOpen = false;                // FRAMETICK_WPD_DENY_FIRST_OPEN

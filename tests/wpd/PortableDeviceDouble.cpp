@@ -19,6 +19,9 @@
 //   FRAMETICK_WPD_FAIL_IN_RESULTS=all|OPCODE  SendCommand returns S_OK but
 //                            WPD_PROPERTY_COMMON_HRESULT in its results is
 //                            HRESULT_FROM_WIN32(ERROR_GEN_FAILURE)
+//   FRAMETICK_WPD_STALL=all|OPCODE  the operation's command never answers: it waits
+//                            until the client calls IPortableDevice::Cancel (then
+//                            ERROR_CANCELLED) or 60 s pass (then ERROR_SEM_TIMEOUT)
 //   FRAMETICK_WPD_BUSY=N|always  the first N commands of the process (or every one)
 //                            fail with HRESULT_FROM_WIN32(ERROR_BUSY)
 //   FRAMETICK_WPD_DENY_FIRST_OPEN=1  the process's first Open fails with E_ACCESSDENIED

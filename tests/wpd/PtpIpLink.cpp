@@ -32,17 +32,23 @@ private:
     bool ok_ = false;
 };
 
-// select()'s wait until `deadline`; false when it has passed.
-bool waitFor(SOCKET s, bool writing, Deadline deadline) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    const auto ms = std::min<long long>(left, 24LL * 3600 * 1000);
-    timeval tv{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    return select(0, writing ? nullptr : &set, writing ? &set : nullptr, nullptr, &tv) > 0;
+// A cancel is seen within this.
+constexpr long long kCancelCheckMs = 50;
+
+// select()'s wait until `deadline`; false when it has passed or `cancelled` is set.
+bool waitFor(SOCKET s, bool writing, Deadline deadline, const std::atomic<bool>* cancelled) {
+    while (true) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (cancelled && cancelled->load())) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        const auto ms = std::min<long long>(left, kCancelCheckMs);
+        timeval tv{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        const int ready = select(0, writing ? nullptr : &set, writing ? &set : nullptr, nullptr, &tv);
+        if (ready != 0) return ready > 0;
+    }
 }
 
 class SocketChannel final : public ptpip::ByteChannel {
@@ -96,7 +102,7 @@ public:
                 continue;
             }
             if (WSAGetLastError() != WSAEWOULDBLOCK) return ChannelStatus::kFailed;
-            if (!waitFor(socket_, true, deadline)) return ChannelStatus::kTimedOut;
+            if (!waitFor(socket_, true, deadline, cancelled_)) return ChannelStatus::kTimedOut;
         }
         return ChannelStatus::kOk;
     }
@@ -115,12 +121,15 @@ public:
             const int why = WSAGetLastError();
             if (why == WSAECONNRESET || why == WSAECONNABORTED) return ChannelStatus::kClosed;
             if (why != WSAEWOULDBLOCK) return ChannelStatus::kFailed;
-            if (!waitFor(socket_, false, deadline)) return ChannelStatus::kTimedOut;
+            if (!waitFor(socket_, false, deadline, cancelled_)) return ChannelStatus::kTimedOut;
         }
     }
 
+    void setCancel(const std::atomic<bool>* cancelled) { cancelled_ = cancelled; }
+
 private:
     SOCKET socket_ = INVALID_SOCKET;
+    const std::atomic<bool>* cancelled_ = nullptr;
 };
 
 ptpip::InitiatorIdentity identity() {
@@ -161,9 +170,15 @@ std::unique_ptr<PtpIpLink> PtpIpLink::connect(const Responder& responder, std::s
 }
 
 std::optional<ptp::OperationResult> PtpIpLink::run(std::uint16_t operation, const std::vector<std::uint32_t>& params,
-                                                   bool dataIn, std::size_t maxData) {
+                                                   bool dataIn, std::size_t maxData,
+                                                   const std::atomic<bool>* cancelled) {
+    sockets_->command.setCancel(cancelled);
+    sockets_->event.setCancel(cancelled);
     sockets_->initiator.setDeadline(std::chrono::steady_clock::now() + kOperationTimeout);
-    return sockets_->initiator.run(operation, params, dataIn, maxData);
+    auto result = sockets_->initiator.run(operation, params, dataIn, maxData);
+    sockets_->command.setCancel(nullptr);
+    sockets_->event.setCancel(nullptr);
+    return result;
 }
 
 ptp::TransportFailure PtpIpLink::failure() const { return sockets_->initiator.failure(); }

@@ -3,6 +3,7 @@
 // the initiator over them, and the responder's DeviceInfo. Each operation is bounded
 // in time, so that a responder that stops answering never hangs the program.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -25,9 +26,12 @@ public:
     PtpIpLink(const PtpIpLink&) = delete;
     PtpIpLink& operator=(const PtpIpLink&) = delete;
 
-    // One operation within kOperationTimeout (see PtpTransport::run).
+    // One operation within kOperationTimeout (see PtpTransport::run); it ends early,
+    // failing with kTooSlow, once `cancelled` is set. The link is then past use: a
+    // reply may be half read.
     std::optional<ptp::OperationResult> run(std::uint16_t operation, const std::vector<std::uint32_t>& params,
-                                            bool dataIn, std::size_t maxData);
+                                            bool dataIn, std::size_t maxData,
+                                            const std::atomic<bool>* cancelled = nullptr);
     ptp::TransportFailure failure() const;
     std::string error() const;
 
