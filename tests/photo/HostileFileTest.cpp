@@ -243,26 +243,32 @@ TEST_F(HostileFile, APipeOrDeviceAtTheNameIsNotRead) {
     }
 }
 
-// A damaged photo's texts: the make a long array of numbers, the artist 6 KB of
-// three-byte characters. Each is cut at a character's start, and the note says so.
-TEST_F(HostileFile, LongTextsAreCutAtACharacterAndSaidSo) {
-    const Bytes original = fixture("exiv2-canon-eos-300d.jpg");
+// A photo with its Exif data changed by `edit`, written and read back from memory.
+template <typename Edit>
+PhotoReading readEdited(const Bytes& original, const std::string& name, Edit edit) {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(original.data(), static_cast<long>(original.size()));
     image->readMetadata();
     Exiv2::ExifData exif = image->exifData();
-    Exiv2::ValueType<std::uint16_t> numbers;
-    for (int i = 0; i < 6000; ++i) numbers.value_.push_back(static_cast<std::uint16_t>(i));
-    exif["Exif.Image.Make"].setValue(&numbers);
-    std::string artist;
-    while (artist.size() < 6000) artist += "\xe2\x82\xac";  // U+20AC, three bytes
-    exif["Exif.Image.Artist"] = artist;
+    edit(exif);
     image->setExifData(exif);
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
     io.seek(0, Exiv2::BasicIo::beg);
     const Exiv2::DataBuf all = io.read(static_cast<long>(io.size()));
+    return readPhotoData(all.pData_, static_cast<std::size_t>(all.size_), name);
+}
 
-    const PhotoReading reading = readPhotoData(all.pData_, static_cast<std::size_t>(all.size_), "long.jpg");
+// A damaged photo's texts: the make a long array of numbers, the artist 6 KB of
+// three-byte characters. Each is cut at a character's start, and the note says so.
+TEST_F(HostileFile, LongTextsAreCutAtACharacterAndSaidSo) {
+    const PhotoReading reading = readEdited(fixture("exiv2-canon-eos-300d.jpg"), "long.jpg", [](Exiv2::ExifData& exif) {
+        Exiv2::ValueType<std::uint16_t> numbers;
+        for (int i = 0; i < 6000; ++i) numbers.value_.push_back(static_cast<std::uint16_t>(i));
+        exif["Exif.Image.Make"].setValue(&numbers);
+        std::string artist;
+        while (artist.size() < 6000) artist += "\xe2\x82\xac";  // U+20AC, three bytes
+        exif["Exif.Image.Artist"] = artist;
+    });
     EXPECT_LE(reading.make.size(), kMaxTextBytes);
     EXPECT_GT(reading.make.size(), kMaxTextBytes - 8);
     EXPECT_TRUE(reading.make.starts_with("0 1 2 3"));
@@ -276,20 +282,12 @@ TEST_F(HostileFile, LongTextsAreCutAtACharacterAndSaidSo) {
 // bound, inside a character; the model is still UTF-8 ("NIKON D70 é…", never
 // "NIKON D70 Ã©…"), cut at a character's start, and the note says so.
 TEST_F(HostileFile, ALongUtf8ModelCutInsideACharacterStaysUtf8) {
-    const Bytes original = fixture("exiv2-canon-eos-300d.jpg");
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(original.data(), static_cast<long>(original.size()));
-    image->readMetadata();
-    Exiv2::ExifData exif = image->exifData();
-    std::string model = "NIKON D70 ";
-    while (model.size() < 6000) model += "\xC3\xA9";  // U+00E9, two bytes
-    exif["Exif.Image.Model"] = model;
-    image->setExifData(exif);
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf all = io.read(static_cast<long>(io.size()));
-
-    const PhotoReading reading = readPhotoData(all.pData_, static_cast<std::size_t>(all.size_), "long-model.jpg");
+    const PhotoReading reading =
+        readEdited(fixture("exiv2-canon-eos-300d.jpg"), "long-model.jpg", [](Exiv2::ExifData& exif) {
+            std::string model = "NIKON D70 ";
+            while (model.size() < 6000) model += "\xC3\xA9";  // U+00E9, two bytes
+            exif["Exif.Image.Model"] = model;
+        });
     EXPECT_TRUE(reading.model.starts_with("NIKON D70 \xC3\xA9\xC3\xA9")) << reading.model.substr(0, 20);
     EXPECT_EQ(reading.model.size(), kMaxTextBytes);  // 10 bytes, then whole two-byte characters up to the bound
     EXPECT_EQ(reading.model.substr(reading.model.size() - 2), "\xC3\xA9");
