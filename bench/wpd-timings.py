@@ -12,7 +12,14 @@ body's median whole-process wall time through both, the ratio, the object bytes 
 reading took off the card (the emulator counts them), and the ratio of the sums.
 Not a test: the figures depend on the machine.
 
-Usage: bench/wpd-timings.py [--native build/native] [--windows build/mingw-x64] [--runs 5] [BODY.json...]
+With --deadline N, instead: frametick-cli.exe --json --timeout N against bodies that
+stop answering inside a command (the double's FRAMETICK_WPD_STALL on the card's
+listing, its photo and the counter, and an emulated body that drips its answers a
+byte every 2 s), each stalled command cancelled at the deadline; the median wall time
+of each, which the deadline bounds.
+
+Usage: bench/wpd-timings.py [--native build/native] [--windows build/mingw-x64] [--runs 5]
+                            [--deadline SECONDS] [BODY.json...]
 """
 
 import argparse
@@ -61,6 +68,35 @@ def run(cmd, env, cwd):
     return time.perf_counter() - start, result
 
 
+# name, body (from the root), the double's knobs
+STALLS = [
+    ("stalls listing the card", "tests/ptpip/bodies/nikon-d5300-card.json", {"FRAMETICK_WPD_STALL": "0x1007"}),
+    ("stalls reading the photo", "tests/ptpip/bodies/nikon-d5300-card.json", {"FRAMETICK_WPD_STALL": "0x101B"}),
+    ("stalls reading the counter", "tests/ptpip/bodies/fujifilm-x-t3.json", {"FRAMETICK_WPD_STALL": "0x1014"}),
+    ("drips from the card's listing", "tests/wpd/bodies/nikon-d5300-drips.json", {}),
+]
+
+
+def deadline_timings(root, emulator, exe, fixtures, env, work, runs, seconds):
+    print(f"frametick-cli.exe --json --timeout {seconds} through the WPD double, {runs} runs each; "
+          "medians of whole-process wall time")
+    for name, body, knobs in STALLS:
+        times, note = [], None
+        for _ in range(runs):
+            emu = Emulator(emulator, os.path.join(root, body), fixtures, env, work)
+            try:
+                wpd_env = dict(env, FRAMETICK_WPD_PTPIP=f"127.0.0.1:{emu.port}", **knobs)
+                elapsed, result = run([WINE64, exe, "--json", "--timeout", str(seconds)], wpd_env, work)
+            finally:
+                emu.stop()
+            times.append(elapsed)
+            try:
+                note = json.loads(result.stdout).get("note")
+            except ValueError:
+                note = "no JSON"
+        print(f"{name:32} {statistics.median(times):6.2f}s  (max {max(times):.2f}s)  {note}")
+
+
 def count_of(output):
     try:
         return json.loads(output).get("shutter_count")
@@ -75,6 +111,7 @@ def main():
     parser.add_argument("--windows", default=os.path.join(root, "build", "mingw-x64"))
     parser.add_argument("--fixtures", default=os.path.join(root, "build", "exiv2-source", "test", "data"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--deadline", type=int, help="time readings of stalling bodies with --timeout SECONDS")
     parser.add_argument("bodies", nargs="*")
     args = parser.parse_args()
 
@@ -99,6 +136,9 @@ def main():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         subprocess.run([WINE64, "regsvr32", "/s", winpath(dll)], env=env, check=True, timeout=RUN_TIMEOUT_S,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if args.deadline:
+            deadline_timings(root, emulator, exe, os.path.abspath(args.fixtures), env, work, args.runs, args.deadline)
+            return
         print(f"{args.runs} runs each, alternating; medians of whole-process wall time")
         print(f"{'body':38} {'native':>9} {'wine64+WPD':>11} {'ratio':>7}  {'bytes native':>13} {'bytes WPD':>11}  counts")
         sum_native = sum_wpd = 0.0
