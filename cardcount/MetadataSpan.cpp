@@ -164,7 +164,9 @@ bool is(const Box& box, const char* type) { return std::equal(box.type.begin(), 
 void heifMissing(const PartialFile& file, MetadataNeeds& missing) {
     std::uint64_t at = 0;
     while (at < file.fileSize) {
-        if (!file.holds({at, 16})) return need(missing, file, {at, 16});
+        // A box's header (up to 16 bytes): a short last box is no sign of a cut file.
+        const ByteRange header{at, std::min<std::uint64_t>(16, file.fileSize - at)};
+        if (!file.holds(header)) return need(missing, file, header);
         const auto box = boxAt(file, at, file.fileSize);
         if (!box) return;
         if (is(*box, "meta")) {
