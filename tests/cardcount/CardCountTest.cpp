@@ -251,6 +251,29 @@ TEST(MetadataSpan, GarbageAndLoopsEndWithoutReadingPastTheFile) {
     for (const auto& range : missingMetadata(head(jpeg, jpeg.size()))) EXPECT_LE(range.end(), jpeg.size());
 }
 
+// A photo whose metadata runs past the size the camera gives it (the head held, the
+// rest said not to exist) is cut short; one whose metadata fits is not.
+TEST(MetadataSpan, MetadataPastTheGivenSizeSaysTheFileIsCutShort) {
+    struct Case {
+        const char* name;
+        const char* fixture;
+        std::size_t givenSize;  // 0: the file's own
+        bool cutShort;
+    };
+    const Case cases[] = {
+        {"JpegWhole", "exiv2-bug922a.jpg", 0, false},
+        {"JpegExifPastTheSize", "exiv2-bug922a.jpg", 4000, true},
+        {"HeifWhole", "Canon.HIF", 0, false},
+        {"HeifExifItemPastTheSize", "Canon.HIF", 1200, true},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = fixture(c.fixture);
+        auto file = head(bytes, c.givenSize ? c.givenSize : bytes.size());
+        if (c.givenSize) file.fileSize = c.givenSize;
+        EXPECT_EQ(metadataNeeds(file).pastTheEnd, c.cutShort) << c.name;
+    }
+}
+
 TEST(CardCount, ThePhotoOfThisBodyGivesItsCountFromItsHeadAlone) {
     FakeCard card = cardWithFolders({"100NIKON"});
     card.addFile(std::string(kDcim) + "/100NIKON", "DSC_7757.JPG", 100, fixture("exiv2-bug922a.jpg"));
