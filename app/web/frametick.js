@@ -7,9 +7,10 @@
 //                                    (docs/reading.schema.json), `file` the name
 //   readPhotos(files, onReading)  -> Promise of the readings, in order; onReading
 //                                    (reading, index) is called in order as they come
-//   readPhotoTexts(file)          -> Promise of {reading, line, plain, product}: the
-//                                    JSON line and the plain block as the command line
-//                                    prints them, the body's name
+//   readPhotoTexts(file)          -> Promise of {reading, line, plain, product,
+//                                    memoryBytes}: the JSON line and the plain block as
+//                                    the command line prints them, the body's name, and
+//                                    the most memory its reader has held
 //   bodySummary(lines)            -> Promise of the command line's "Bodies" lines
 //
 // A photo that takes longer than the deadline, or that ends its worker, gets a
@@ -44,7 +45,10 @@ class Reader {
         settle(value);
       };
       const onMessage = (event) => {
-        if (event.data.id === id) finish(resolve, event.data.answer);
+        if (event.data.id !== id) return;
+        if (event.data.failed === undefined) return finish(resolve, event.data.answer);
+        this.end();
+        finish(reject, WORKER_FAILED_NOTE);
       };
       const onError = (event) => {
         event.preventDefault();
@@ -87,7 +91,8 @@ function spareReader() {
 }
 
 function texts(answer) {
-  return { reading: JSON.parse(answer.line), line: answer.line, plain: answer.plain, product: answer.product };
+  return { reading: JSON.parse(answer.line), line: answer.line, plain: answer.plain, product: answer.product,
+    memoryBytes: answer.memory };
 }
 
 export async function readPhotoTexts(file, { deadlineMs = DEADLINE_MS } = {}) {

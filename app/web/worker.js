@@ -21,11 +21,12 @@ function call(module, name, ...texts) {
 }
 
 const jobs = {
-  // {file}: the photo's texts.
+  // {file}: the photo's texts, and the module's memory after it (WebAssembly memory
+  // only grows: the most this worker's reader has held).
   read: (module, job) => {
     module.frametickFile = job.file;
     try {
-      return JSON.parse(call(module, '_frametick_read_photo', job.file.name));
+      return { ...JSON.parse(call(module, '_frametick_read_photo', job.file.name)), memory: module.HEAPU8.length };
     } finally {
       module.frametickFile = null;
     }
@@ -36,8 +37,14 @@ const jobs = {
   bodies: (module, job) => call(module, '_frametick_bodies', job.lines),
 };
 
+// A job that throws (the module aborted: out of memory, or a fault) leaves the module
+// unusable: the page is told, and ends this worker.
 self.onmessage = async (event) => {
-  const module = await ready;
   const job = event.data;
-  self.postMessage({ id: job.id, answer: jobs[job.kind](module, job) });
+  try {
+    const module = await ready;
+    self.postMessage({ id: job.id, answer: jobs[job.kind](module, job) });
+  } catch (error) {
+    self.postMessage({ id: job.id, failed: String(error) });
+  }
 };
