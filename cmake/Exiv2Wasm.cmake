@@ -1,15 +1,13 @@
 # libexiv2, expat and zlib for the WebAssembly build: compiled once per build tree
 # with emscripten from Debian's source packages (emscripten's own ports would
-# download them), static, -O2, with only what the photo reader needs. It gives the target
-# `exiv2lib`, as cmake/Exiv2Windows.cmake does for the Windows builds, and makes
-# find_package(exiv2) find it.
-#
-# Left out as there: network access, lens names, video, the sample programs, the
-# exiv2 command and the tests. Kept: PNG (with zlib), BMFF (HEIF, CR3) and, unlike
-# the Windows builds, XMP (with expat), so that sidecar files and the XMP of HEIF
+# download them), static, -O2, with only what the photo reader needs
+# (cmake/Exiv2Parts.cmake). It gives the target `exiv2lib`, as cmake/Exiv2Windows.cmake
+# does for the Windows builds, and makes find_package(exiv2) find it. Unlike the
+# Windows builds it keeps XMP (with expat), so that sidecar files and the XMP of HEIF
 # photos read as on Linux.
 
 include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/Exiv2Parts.cmake)
 
 set(FRAMETICK_EXIV2_SOURCE ${PROJECT_SOURCE_DIR}/build/exiv2-source CACHE PATH
     "The exiv2 source (scripts/fetch-photo-fixtures.sh puts it there)")
@@ -38,8 +36,7 @@ set(_common_args
   -DCMAKE_C_FLAGS_RELEASE=${_optimise}
   -DCMAKE_CXX_FLAGS_RELEASE=${_optimise}
   -DCMAKE_INSTALL_PREFIX=${_deps}
-  -DCMAKE_INSTALL_LIBDIR=lib
-  -DBUILD_SHARED_LIBS=OFF)
+  -DCMAKE_INSTALL_LIBDIR=lib)
 
 # zlib's own build writes into its source folder and wants files Debian's source
 # leaves out (win32/): its library's sources are compiled here instead.
@@ -93,26 +90,9 @@ ExternalProject_Add(exiv2_wasm
     -DEXIV2_ENABLE_XMP=ON
     -DEXPAT_LIBRARY=${_expat}
     -DEXPAT_INCLUDE_DIR=${FRAMETICK_EXPAT_SOURCE}/expat/lib
-    -DEXIV2_ENABLE_EXTERNAL_XMP=OFF
-    -DEXIV2_ENABLE_PNG=ON
+    ${FRAMETICK_EXIV2_PARTS}
     -DZLIB_LIBRARY=${_zlib}
     -DZLIB_INCLUDE_DIR=${FRAMETICK_ZLIB_SOURCE}
-    -DEXIV2_ENABLE_BMFF=ON
-    -DEXIV2_ENABLE_NLS=OFF
-    -DEXIV2_ENABLE_PRINTUCS2=ON
-    -DEXIV2_ENABLE_LENSDATA=OFF
-    -DEXIV2_ENABLE_VIDEO=OFF
-    -DEXIV2_ENABLE_WEBREADY=OFF
-    -DEXIV2_ENABLE_CURL=OFF
-    -DEXIV2_ENABLE_SSH=OFF
-    -DEXIV2_BUILD_SAMPLES=OFF
-    -DEXIV2_BUILD_EXIV2_COMMAND=OFF
-    -DEXIV2_BUILD_UNIT_TESTS=OFF
-    -DEXIV2_BUILD_FUZZ_TESTS=OFF
-    -DEXIV2_BUILD_DOC=OFF
-    -DEXIV2_ENABLE_DYNAMIC_RUNTIME=OFF
-    -DCMAKE_DISABLE_FIND_PACKAGE_Iconv=ON
-    -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON
     # The hardening flags exiv2 adds where the compiler takes them: WebAssembly keeps
     # return addresses out of linear memory, and emscripten's C library has no stack
     # canary for them to link with.
