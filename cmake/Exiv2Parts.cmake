@@ -21,3 +21,14 @@ set(FRAMETICK_EXIV2_PARTS
   -DEXIV2_BUILD_DOC=OFF
   -DCMAKE_DISABLE_FIND_PACKAGE_Iconv=ON
   -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON)
+
+# Makes find_package(exiv2) in this build find the target exiv2lib, already made from
+# the source, never the host's: `what` names that library in the files written.
+function(frametick_exiv2_package what)
+  set(_config ${PROJECT_BINARY_DIR}/exiv2-config)
+  file(WRITE ${_config}/exiv2Config.cmake "# ${what} is target exiv2lib already.\n")
+  file(WRITE ${_config}/exiv2ConfigVersion.cmake
+    "set(PACKAGE_VERSION 0.27.6)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+    "if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)\n  set(PACKAGE_VERSION_EXACT TRUE)\nendif()\n")
+  set(exiv2_DIR ${_config} CACHE PATH "${what}: its package configuration" FORCE)
+endfunction()

@@ -114,10 +114,4 @@ set_target_properties(exiv2lib PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS _LIBCPP_ENABLE_CXX17_REMOVED_AUTO_PTR)
 add_dependencies(exiv2lib exiv2_wasm)
 
-set(_exiv2_config ${PROJECT_BINARY_DIR}/exiv2-config)
-file(WRITE ${_exiv2_config}/exiv2Config.cmake
-  "# The libexiv2 built with emscripten (cmake/Exiv2Wasm.cmake) is target exiv2lib already.\n")
-file(WRITE ${_exiv2_config}/exiv2ConfigVersion.cmake
-  "set(PACKAGE_VERSION 0.27.6)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
-  "if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)\n  set(PACKAGE_VERSION_EXACT TRUE)\nendif()\n")
-set(exiv2_DIR ${_exiv2_config} CACHE PATH "The libexiv2 built with emscripten's package configuration" FORCE)
+frametick_exiv2_package("The libexiv2 built with emscripten (cmake/Exiv2Wasm.cmake)")

@@ -86,10 +86,4 @@ if(TARGET exiv2_windows)
 endif()
 
 # find_package(exiv2) in the cross build finds the target above, never the host's.
-set(_exiv2_config ${PROJECT_BINARY_DIR}/exiv2-config)
-file(WRITE ${_exiv2_config}/exiv2Config.cmake
-  "# The cross-built libexiv2 (cmake/Exiv2Windows.cmake) is target exiv2lib already.\n")
-file(WRITE ${_exiv2_config}/exiv2ConfigVersion.cmake
-  "set(PACKAGE_VERSION 0.27.6)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
-  "if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)\n  set(PACKAGE_VERSION_EXACT TRUE)\nendif()\n")
-set(exiv2_DIR ${_exiv2_config} CACHE PATH "The cross-built libexiv2's package configuration" FORCE)
+frametick_exiv2_package("The cross-built libexiv2 (cmake/Exiv2Windows.cmake)")
