@@ -21,7 +21,10 @@
 export const DEADLINE_MS = 20000;
 const MAX_WORKERS = 4;
 
-export const TIMED_OUT_NOTE = `The file took longer than ${DEADLINE_MS / 1000} seconds to read, so its reading was stopped.`;
+// The note of a reading stopped at its deadline.
+export function timedOutNote(deadlineMs = DEADLINE_MS) {
+  return `The file took longer than ${deadlineMs / 1000} seconds to read, so its reading was stopped.`;
+}
 export const WORKER_FAILED_NOTE = 'The reader stopped on this file (out of memory or a fault), so it has no reading.';
 
 const workerUrl = new URL('./worker.js', import.meta.url);
@@ -60,7 +63,7 @@ class Reader {
       if (deadlineMs) {
         timer = setTimeout(() => {
           this.end();
-          finish(reject, TIMED_OUT_NOTE);
+          finish(reject, timedOutNote(deadlineMs));
         }, deadlineMs);
       }
       this.worker.postMessage({ ...job, id });

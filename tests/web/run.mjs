@@ -304,7 +304,7 @@ module.build(sys.argv[2], sys.argv[3])`, path.join(root, 'bench/hostile-photos.p
       const { page, problems, context } = await newPage(browser, origin);
       const paths = [path.join(fixtures, withCount[0])];
       const [late] = await readInPage(page, paths, { deadlineMs: 1, workers: 1 });
-      const note = await page.evaluate(async () => (await import('./frametick.js')).TIMED_OUT_NOTE);
+      const note = await page.evaluate(async () => (await import('./frametick.js')).timedOutNote(1));
       same(late.reading.note, note, 'the late reading\'s note');
       check(late.reading.shutter_count === null, 'a late reading has no count');
       const [onTime] = await readInPage(page, paths);
