@@ -169,7 +169,18 @@ const cases = [
       const expected = new Map(cliReadings(fixtures, names).map((r) => [r.file, r]));
       const { page, problems, context } = await newPage(browser, origin);
       const started = Date.now();
-      const got = await readInPage(page, names.map((n) => path.join(fixtures, n)));
+      // Through the module's public calls: readPhotos, in order, and readPhoto.
+      await filesInPage(page, names.map((n) => path.join(fixtures, n)));
+      const got = await page.evaluate(async () => {
+        const api = await import('./frametick.js');
+        const seen = [];
+        const readings = await api.readPhotos(document.getElementById('test-files').files, (r, i) => seen.push(i));
+        if (seen.some((index, i) => index !== i)) throw new Error(`readings came out of order: ${seen}`);
+        return readings.map((reading) => ({ reading }));
+      });
+      const one = await page.evaluate(async () => (await import('./frametick.js')).readPhoto(
+        document.getElementById('test-files').files[0]));
+      same(one, got[0].reading, 'readPhoto against readPhotos');
       figures.push(`${names.length} fixture files read in the page in ${((Date.now() - started) / 1000).toFixed(1)} s`);
       check(got.length === names.length, `${got.length} readings for ${names.length} files`);
       const differing = [];
