@@ -301,7 +301,8 @@ module.build(sys.argv[2], sys.argv[3])`, path.join(root, 'bench/hostile-photos.p
       const started = Date.now();
       const got = await readInPage(page, names.map((n) => path.join(folder, n)));
       const seconds = (Date.now() - started) / 1000;
-      figures.push(`the four hostile files read in the page in ${seconds.toFixed(1)} s`);
+      figures.push(`the four hostile files read in the page in ${seconds.toFixed(1)} s; the readers' memory: ` +
+                   got.map((g, i) => `${names[i]} ${Math.round(g.memoryBytes / 2 ** 20)} MB`).join(', '));
       const cli = cliReadings(folder, names);
       got.forEach(({ reading }, i) => same(withoutFile(reading), withoutFile(cli[i]), names[i]));
       check(got.every(({ reading }) => reading.note), 'a hostile file without a note');
