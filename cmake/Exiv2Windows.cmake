@@ -8,6 +8,7 @@
 # (with zlib from Debian's libz-mingw-w64-dev, linked statically) and BMFF (HEIF).
 
 include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/Exiv2Parts.cmake)
 
 set(FRAMETICK_EXIV2_SOURCE ${PROJECT_SOURCE_DIR}/build/exiv2-source CACHE PATH
     "The exiv2 source the Windows builds compile (scripts/fetch-photo-fixtures.sh puts it there)")
@@ -48,28 +49,11 @@ else()
     -DCMAKE_INSTALL_LIBDIR=lib
     -DCMAKE_CXX_FLAGS=${_exiv2_flags}
     -DCMAKE_C_FLAGS=${_exiv2_flags}
-    -DBUILD_SHARED_LIBS=OFF
     -DEXIV2_ENABLE_XMP=OFF
-    -DEXIV2_ENABLE_EXTERNAL_XMP=OFF
-    -DEXIV2_ENABLE_PNG=ON
     -DZLIB_LIBRARY=${_zlib}
     -DZLIB_INCLUDE_DIR=${CMAKE_FIND_ROOT_PATH}/include
-    -DEXIV2_ENABLE_BMFF=ON
-    -DEXIV2_ENABLE_NLS=OFF
-    -DEXIV2_ENABLE_PRINTUCS2=ON
-    -DEXIV2_ENABLE_LENSDATA=OFF
-    -DEXIV2_ENABLE_VIDEO=OFF
-    -DEXIV2_ENABLE_WEBREADY=OFF
-    -DEXIV2_ENABLE_CURL=OFF
-    -DEXIV2_ENABLE_SSH=OFF
     -DEXIV2_ENABLE_WIN_UNICODE=OFF
-    -DEXIV2_BUILD_SAMPLES=OFF
-    -DEXIV2_BUILD_EXIV2_COMMAND=OFF
-    -DEXIV2_BUILD_UNIT_TESTS=OFF
-    -DEXIV2_BUILD_FUZZ_TESTS=OFF
-    -DEXIV2_BUILD_DOC=OFF
-    -DCMAKE_DISABLE_FIND_PACKAGE_Iconv=ON
-    -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON)
+    ${FRAMETICK_EXIV2_PARTS})
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     list(APPEND _exiv2_args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
@@ -102,10 +86,4 @@ if(TARGET exiv2_windows)
 endif()
 
 # find_package(exiv2) in the cross build finds the target above, never the host's.
-set(_exiv2_config ${PROJECT_BINARY_DIR}/exiv2-config)
-file(WRITE ${_exiv2_config}/exiv2Config.cmake
-  "# The cross-built libexiv2 (cmake/Exiv2Windows.cmake) is target exiv2lib already.\n")
-file(WRITE ${_exiv2_config}/exiv2ConfigVersion.cmake
-  "set(PACKAGE_VERSION 0.27.6)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
-  "if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)\n  set(PACKAGE_VERSION_EXACT TRUE)\nendif()\n")
-set(exiv2_DIR ${_exiv2_config} CACHE PATH "The cross-built libexiv2's package configuration" FORCE)
+frametick_exiv2_package("The cross-built libexiv2 (cmake/Exiv2Windows.cmake)")

@@ -1,7 +1,8 @@
 # The packages users install, made with CPack (cpack in the build tree):
 # - Linux: a Debian package, frametick_VERSION_amd64.deb, with both programs in
 #   /usr/bin, the desktop entry, the icons, the man pages and the copyright file;
-#   its dependencies come from dpkg-shlibdeps.
+#   its dependencies come from dpkg-shlibdeps; and the web page's folder (the wasm
+#   preset's build/wasm/web/, when it was built) in /usr/share/frametick/web.
 # - Windows: a zip of the release, frametick.exe and frametick-cli.exe with a
 #   README and the licences. Never the test EDSDK.DLL: users bring Canon's own.
 set(CPACK_PACKAGE_NAME frametick)
@@ -46,7 +47,9 @@ the command line.
 It keeps every count in a local history, or in a PostgreSQL database that
 several desks share (readings made while the server is away wait on the desk),
 shows each body's pace and the date it reaches its rated life, and writes a
-page to share.")
+page to share.
+The web page in /usr/share/frametick/web reads the count of a photo in any
+browser, on the device itself: serve the folder as plain static files.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # libpq is found by the library scan too; named here so that a build with it
   # never ships without it.
@@ -81,6 +84,16 @@ page to share.")
     install(FILES ${_gzipped}/${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
   install(FILES ${_gzipped}/changelog.gz DESTINATION ${_doc})
+
+  # The web page, built apart by the wasm preset (emscripten), goes in as built.
+  set(FRAMETICK_WEB_FOLDER ${PROJECT_SOURCE_DIR}/build/wasm/web CACHE PATH
+      "The built web page (cmake --build --preset wasm) that the Debian package carries")
+  if(EXISTS ${FRAMETICK_WEB_FOLDER}/frametick-module.wasm)
+    install(DIRECTORY ${FRAMETICK_WEB_FOLDER}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/frametick/web
+            FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  else()
+    message(STATUS "No web page at ${FRAMETICK_WEB_FOLDER}: the package leaves it out (build the wasm preset first)")
+  endif()
 endif()
 
 include(CPack)

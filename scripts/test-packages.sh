@@ -25,6 +25,17 @@ sudo=()
 mkdir -p build
 
 # --- the Debian package ------------------------------------------------------------
+# The package carries the web page as the wasm preset builds it.
+if [ ! -f build/wasm/web/frametick-module.wasm ]; then
+  step "the web page (wasm preset)"
+  if bash scripts/fetch-web-sources.sh >/dev/null && NODE_PATH=/usr/share/nodejs cmake --preset wasm >build/wasm-configure.log 2>&1 &&
+     NODE_PATH=/usr/share/nodejs cmake --build --preset wasm -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >build/wasm-build.log 2>&1; then
+    pass "the web page built"
+  else
+    fail "the web page (see build/wasm-configure.log and build/wasm-build.log)"
+  fi
+fi
+
 step "Release build without presets"
 tree=build/release
 if cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DFRAMETICK_WERROR=ON >build/release.configure.log 2>&1 &&
@@ -50,7 +61,9 @@ if [ -n "$deb" ]; then
   for path in /usr/bin/frametick /usr/bin/frametick-cli /usr/share/applications/frametick.desktop \
               /usr/share/icons/hicolor/256x256/apps/frametick.png /usr/share/icons/hicolor/scalable/apps/frametick.svg \
               /usr/share/man/man1/frametick-cli.1.gz /usr/share/man/man1/frametick.1.gz \
-              /usr/share/doc/frametick/copyright /usr/lib/frametick/camlibs/ptp2.so; do
+              /usr/share/doc/frametick/copyright /usr/lib/frametick/camlibs/ptp2.so \
+              /usr/share/frametick/web/index.html /usr/share/frametick/web/frametick.js \
+              /usr/share/frametick/web/frametick-module.wasm /usr/share/frametick/web/sw.js; do
     grep -qx "$path" <<<"$contents" && pass "the package holds $path" || fail "the package lacks $path"
   done
   depends=$(dpkg-deb -f "$deb" Depends)

@@ -2,7 +2,8 @@
 # Builds every target and runs every test: the native build (core, virtual camera,
 # command-line reader, Qt window, libgphoto2 backend), the core again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets, the Windows
-# builds under Wine (x86-64 and the i686 release), and the packages users install.
+# builds under Wine (x86-64 and the i686 release), the packages users install, and
+# the web page in Chromium.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh all || exit 1
@@ -130,7 +131,7 @@ for preset in mingw-x64 mingw-i686; do
   fi
 done
 
-for script in scripts/test-windows.sh scripts/test-packages.sh scripts/screenshot-linux.sh; do
+for script in scripts/test-windows.sh scripts/test-packages.sh scripts/screenshot-linux.sh scripts/test-web.sh; do
   [ -f "$script" ] || continue
   step "$script"
   bash "$script" 2>&1 | tee "$log"

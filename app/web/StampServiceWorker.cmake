@@ -1,0 +1,15 @@
+# Writes the service worker with its cache named for the page's files as built:
+# the hash of every file it keeps, so any change makes browsers fetch the page anew.
+file(GLOB _files ${FOLDER}/*)
+set(_all "")
+foreach(_file IN LISTS _files)
+  if(NOT _file STREQUAL OUT)
+    file(SHA256 ${_file} _hash)
+    string(APPEND _all ${_hash})
+  endif()
+endforeach()
+string(SHA256 _stamp "${_all}")
+string(SUBSTRING ${_stamp} 0 16 _stamp)
+file(READ ${IN} _text)
+string(REPLACE "@FRAMETICK_WEB_STAMP@" ${_stamp} _text "${_text}")
+file(WRITE ${OUT} "${_text}")
