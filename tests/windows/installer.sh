@@ -30,10 +30,10 @@ check() {  # what, then a command that must succeed
 }
 
 if [ "$arch" = i686 ]; then
-  wine=/usr/lib/wine/wine wine_arch=win32 wixl_arch=x86
+  wine=/usr/lib/wine/wine wine_arch=win32 wixl_arch=x86 platform=Intel
   "$launcher" --can-run-32 || exec "$launcher" --up win32  # says why, and exits with the skip code
 else
-  wine=/usr/lib/wine/wine64 wine_arch=win64 wixl_arch=x64
+  wine=/usr/lib/wine/wine64 wine_arch=win64 wixl_arch=x64 platform=x64
 fi
 [ -f "$msi" ] || { fail "no $msi: build it with cmake --build $tree --target msi"; exit 1; }
 
@@ -65,9 +65,9 @@ for table in Property Component Directory File Registry Shortcut Upgrade LaunchC
   msiinfo export "$msi" "$table" >"$tables/$table.idt" 2>/dev/null || fail "msiinfo export $table"
 done
 msiinfo suminfo "$msi" >"$tables/suminfo.txt" 2>&1
-python3 - "$tables" "$upgrade_code" "$source_dir/app/linux/frametick.desktop" "$wixl_arch" <<'PY'
+python3 - "$tables" "$upgrade_code" "$source_dir/app/linux/frametick.desktop" "$platform" <<'PY'
 import sys
-tables, upgrade_code, desktop, arch = sys.argv[1:5]
+tables, upgrade_code, desktop, platform = sys.argv[1:5]
 def rows(name):
     lines = open("%s/%s.idt" % (tables, name), encoding="utf-8", errors="replace").read().split("\n")[3:]
     return [line.split("\t") for line in lines if line]
@@ -82,7 +82,7 @@ check(props.get("ARPURLINFOABOUT", "").startswith("http"), "Apps and features ha
 check(props.get("Manufacturer"), "Apps and features has the publisher")
 check(not props.get("ALLUSERS"), "per user unless the command line says ALLUSERS=1", props.get("ALLUSERS", ""))
 suminfo = open("%s/suminfo.txt" % tables).read()
-check("Template: %s;1033" % arch in suminfo, "the package is for %s" % arch)
+check("Template: %s;1033" % platform in suminfo, "the package is for %s" % platform)
 # Word count bit 8: no elevation needed (a per-user package); bit 2: compressed.
 words = next((int(l.split()[1]) for l in suminfo.splitlines() if l.startswith("Source:")), 0)
 check(words & 8 and words & 2, "the package asks for no elevation", "word count %d" % words)
@@ -96,8 +96,8 @@ check("EDSDK.DLL" not in [n.upper() for n in names], "no EDSDK.DLL")
 outside = [r[2] for r in files if components[r[1]][2] != "INSTALLDIR"]
 check(not outside, "every file goes into the install folder", " ".join(outside))
 check(all(len(r[0]) and r[1].startswith("{") for r in components.values()), "every component has its fixed code")
-win64 = [name for name, r in components.items() if bool(int(r[3]) & 256) != (arch == "x64")]
-check(not win64, "the components are %s ones" % arch, " ".join(win64))
+win64 = [name for name, r in components.items() if bool(int(r[3]) & 256) != (platform == "x64")]
+check(not win64, "the components are %s ones" % platform, " ".join(win64))
 dirs = {r[0]: r for r in rows("Directory")}
 check(dirs.get("INSTALLDIR", [""] * 3)[1:] == ["UserPrograms", "Frametick"]
       and dirs["UserPrograms"][1:] == ["LocalAppDataFolder", "Programs"],
