@@ -307,6 +307,9 @@ history=$local_app_data/Frametick/history.sqlite
 settings=$profile/AppData/Roaming/Frametick/frametick.conf
 [ -n "$photo" ] && run "$install_dir/frametick-cli.exe" --photo "$(winpath "$photo")" --json
 mkdir -p "$(dirname "$settings")" && printf 'history = on\r\n' >"$settings"
+# A Canon owner's EDSDK.DLL beside the programs is theirs too.
+edsdk=$install_dir/EDSDK.DLL
+printf 'not the package'"'"'s\n' >"$edsdk"
 
 # --- upgrade and downgrade --------------------------------------------------------
 msiexec /i "$(winpath "$newer")"
@@ -331,8 +334,10 @@ msiexec /x "$(winpath "$newer")"
 check "msiexec /x succeeds" test $? = 0
 check "the history stays" test -s "$history"
 check "the settings stay" test -s "$settings"
+check "the EDSDK.DLL put beside the programs stays" test -s "$edsdk"
+rm -f "$edsdk" && rmdir "$install_dir" "$(dirname "$install_dir")" 2>/dev/null
 snapshot after
-# Left out: what the user's runs made, and Windows Installer's own cache folder.
+# Left out: what the user's runs made.
 grep -v -e '/AppData/Local/Frametick' -e '/AppData/Roaming/Frametick' "$work/after.files" | diff "$work/before.files" - >"$work/left-files.txt"
 check "uninstalling leaves no file or folder of the package's ($(grep -c '^>' "$work/left-files.txt") left)" \
   test ! -s "$work/left-files.txt"
