@@ -1,5 +1,6 @@
 # The Windows Installer package, Frametick-VERSION-x64.msi (or -i686), in the build
-# tree's top folder: cmake --build --preset mingw-x64 --target msi. It carries what
+# tree's top folder: made by every build of a mingw tree where wixl is installed, or
+# alone by cmake --build --preset mingw-x64 --target msi. It carries what
 # the zip carries (both programs, the README, the licences), installs per user
 # without elevation or, with ALLUSERS=1, per machine, and registers the Start menu
 # shortcut and "Open with" for the types the window opens. Built by wixl and msibuild
@@ -95,8 +96,10 @@ if(FRAMETICK_WIXL AND FRAMETICK_MSIBUILD AND Python3_Interpreter_FOUND)
     WORKING_DIRECTORY ${_files}
     DEPENDS frametick frametick-cli ${FRAMETICK_MSI_WXS} ${FRAMETICK_MSI_BUILDER} ${_sources}
     COMMENT "Windows Installer package ${FRAMETICK_MSI}")
-  add_custom_target(msi DEPENDS ${FRAMETICK_MSI})
+  # Part of every build (it takes a second): the release build makes the package.
+  add_custom_target(msi ALL DEPENDS ${FRAMETICK_MSI})
 else()
+  message(STATUS "No wixl or msibuild: the .msi is not built (apt-get install wixl msitools)")
   add_custom_target(msi
     COMMAND ${CMAKE_COMMAND} -E echo "The .msi needs wixl, msibuild (apt-get install wixl msitools) and python3"
     COMMAND ${CMAKE_COMMAND} -E false)

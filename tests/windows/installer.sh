@@ -257,11 +257,16 @@ if flags & 1:  # HasLinkTargetIDList
 if flags & 2:  # HasLinkInfo: LocalBasePathOffset at +16
     base = at + struct.unpack_from("<I", data, at + 16)[0]
     print(data[base:data.index(b"\0", base)].decode("latin-1"))
+# HasIconLocation: an icon of its own instead of the target's.
+if flags & 0x40:
+    print("an icon of its own")
 PY
 }
 check "the Start menu shortcut Frametick.lnk" test -f "$link"
 target=$(link_target "$link" 2>/dev/null)
-check "the shortcut starts the installed frametick.exe ($target)" test "$target" = "$win_install_dir\\frametick.exe"
+# No icon location of its own: it shows the program's, the first in frametick.exe.
+check "the shortcut starts the installed frametick.exe, with its icon ($target)" \
+  test "$target" = "$win_install_dir\\frametick.exe"
 
 products >"$work/products.txt"
 check "one Frametick in Apps and features ($(wc -l <"$work/products.txt"))" test "$(wc -l <"$work/products.txt")" = 1
