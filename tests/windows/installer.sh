@@ -13,7 +13,8 @@
 # programs, a higher version) over it leaves one product; an older one is refused;
 # the user's history and settings outlive msiexec /x, which leaves nothing else of
 # the package's, files or keys; ALLUSERS=1 installs in Program Files and
-# HKEY_LOCAL_MACHINE and uninstalls as cleanly. Prints PASS and FAIL lines; the exit
+# HKEY_LOCAL_MACHINE and uninstalls as cleanly; (x64) the x64 package replaces the
+# i686 one of the same release. Prints PASS and FAIL lines; the exit
 # status is the number of failures (77: no 32-bit Wine for an i686 tree).
 set -uo pipefail
 source_dir=$1 tree=$2 version=$3 arch=$4 upgrade_code=$5 photo=${6:-}
@@ -357,5 +358,23 @@ msiexec /x "$(winpath "$msi")" ALLUSERS=1
 check "msiexec /x ALLUSERS=1 succeeds" test $? = 0
 check "the per-machine uninstall removes the folder" test ! -e "$machine_dir"
 check "the per-machine uninstall removes the keys" test "$(key 'HKLM\Software\Classes\Applications\frametick.exe' /v FriendlyAppName)" = ""
+
+# --- the other architecture's package of the same release ---------------------------
+# The i686 package installed, the x64 one of the same version replaces it (a 64-bit
+# Windows takes both; a 32-bit prefix cannot install the x64 one).
+if [ "$arch" = x64 ]; then
+  other=$work/Frametick-$version-i686.msi
+  (cd "$tree/packaging/files" && python3 "$source_dir/packaging/windows/build-msi.py" "$tree/packaging/frametick.wxs" \
+     "$other" "$version" x86 "$upgrade_code" >"$work/other.log" 2>&1) || fail "the i686 package: $(tail -n 3 "$work/other.log")"
+  msiexec /i "$(winpath "$other")"
+  check "the i686 package of $version installs" test $? = 0
+  msiexec /i "$(winpath "$msi")"
+  check "the x64 package of $version installs over it" test $? = 0
+  products >"$work/products.txt"
+  check "then one Frametick in Apps and features, the x64 one" \
+    test "$(wc -l <"$work/products.txt")" = 1 -a "$(sed 's/.*\\//' "$work/products.txt")" = "$code"
+  msiexec /x "$(winpath "$msi")"
+  check "and its uninstall removes the folder" test $? = 0 -a ! -e "$install_dir"
+fi
 
 exit "$failures"
