@@ -14,8 +14,8 @@
 # the user's history and settings outlive msiexec /x, which leaves nothing else of
 # the package's, files or keys; ALLUSERS=1 installs in Program Files and
 # HKEY_LOCAL_MACHINE and uninstalls as cleanly; (x64) the x64 package replaces the
-# i686 one of the same release. Prints PASS and FAIL lines; the exit
-# status is the number of failures (77: no 32-bit Wine for an i686 tree).
+# i686 one of the same release. Prints PASS and FAIL lines and exits with 1 on a
+# failure (77: no 32-bit Wine for an i686 tree, a skip).
 set -uo pipefail
 source_dir=$1 tree=$2 version=$3 arch=$4 upgrade_code=$5 photo=${6:-}
 msi=$tree/Frametick-$version-$arch.msi
@@ -167,7 +167,7 @@ source "$source_dir/tests/windows/xvfb.sh"
 start_display 130 170
 if ! WINEARCH=$wine_arch "$launcher" --up "$wine_arch"; then
   fail "no Wine prefix in $WINEPREFIX"
-  exit "$failures"
+  exit 1
 fi
 run reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
 # Another program's hold on .jpg, which the package must neither take nor remove.
@@ -377,4 +377,5 @@ if [ "$arch" = x64 ]; then
   check "and its uninstall removes the folder" test $? = 0 -a ! -e "$install_dir"
 fi
 
-exit "$failures"
+echo "installer: $failures failed"
+[ "$failures" -eq 0 ]
