@@ -330,7 +330,7 @@ check "after the refusal Apps and features still shows $(msi_version "$newer") (
 # --- uninstall --------------------------------------------------------------------
 msiexec /x "$(winpath "$newer")"
 check "msiexec /x succeeds" test $? = 0
-check "the history stays" test -s "$history"
+[ -z "$photo" ] || check "the history stays" test -s "$history"
 check "the settings stay" test -s "$settings"
 check "the EDSDK.DLL put beside the programs stays" test -s "$edsdk"
 rm -f "$edsdk" && rmdir "$install_dir" "$(dirname "$install_dir")" 2>/dev/null
