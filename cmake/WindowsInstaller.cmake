@@ -43,7 +43,6 @@ string(REGEX MATCHALL "\"[a-z0-9]+\"" _extensions "${CMAKE_MATCH_1}")
 string(REPLACE "\"" "" _extensions "${_extensions}")
 set(_sidecars exv xmp)
 list(REMOVE_ITEM _extensions ${_sidecars})
-set(FRAMETICK_MSI_EXTENSIONS ${_extensions})
 set(FRAMETICK_MSI_TYPES "")
 foreach(_ext IN LISTS _extensions)
   string(APPEND FRAMETICK_MSI_TYPES
