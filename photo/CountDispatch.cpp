@@ -8,9 +8,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Pentax tags live only in maker notes with Pentax's own headers; Ricoh's own cameras
-// (GR and others) write a different maker note under the same Make.
-constexpr std::string_view kPentaxHeaders[] = {"AOC\0"sv, "PENTAX \0"sv};
+// Pentax tags live in maker notes with Pentax's own headers and in those of Ricoh's GR III,
+// GR IIIx and GR IV ("RICOH\0" and the byte order); Ricoh's older cameras write a
+// different maker note under the same Make.
+constexpr std::string_view kPentaxHeaders[] = {"AOC\0"sv, "PENTAX \0"sv, "RICOH\0II"sv, "RICOH\0MM"sv};
 
 struct MakePrefix {
     std::string_view prefix;  // upper case

@@ -27,6 +27,8 @@ struct Layout {
     std::size_t directoryStart;  // for EmbeddedHeader: where the embedded TIFF header starts
     OffsetBase base;
     std::size_t byteOrderAt;  // "II" or "MM" here, or kNoByteOrder
+    // The header's byte order is the note's, whatever libexiv2 or the file around it says.
+    bool headerOrderWins = false;
 };
 
 constexpr Layout kLayouts[] = {
@@ -34,6 +36,9 @@ constexpr Layout kLayouts[] = {
     {"Nikon\0\x01"sv, 8, OffsetBase::Tiff, kNoByteOrder},
     {"AOC\0"sv, 6, OffsetBase::Tiff, kNoByteOrder},  // its two bytes after "AOC\0" do not always tell
     {"PENTAX \0"sv, 10, OffsetBase::MakerNote, 8},
+    // Ricoh's GR III, GR IIIx and GR IV: Pentax's tags after a header naming the byte order.
+    {"RICOH\0II"sv, 8, OffsetBase::MakerNote, 6, true},
+    {"RICOH\0MM"sv, 8, OffsetBase::MakerNote, 6, true},
     {"SONY DSC \0\0\0"sv, 12, OffsetBase::Tiff, kNoByteOrder},
     {"SONY CAM \0\0\0"sv, 12, OffsetBase::Tiff, kNoByteOrder},
 };
@@ -81,8 +86,9 @@ MakerNoteEntries readMakerNoteEntries(std::span<const std::uint8_t> note, std::u
     // ExifTool reads it, whatever the file around it says: tools that copy such a note
     // into a DNG of the other byte order (and record that order beside it) move it
     // whole. Else libexiv2's order, else the one the header names, else Intel's.
-    const std::optional<bool> ownOrder =
-        layout.base == OffsetBase::EmbeddedHeader ? byteOrderAt(note, layout.byteOrderAt) : std::nullopt;
+    const std::optional<bool> ownOrder = layout.base == OffsetBase::EmbeddedHeader || layout.headerOrderWins
+                                             ? byteOrderAt(note, layout.byteOrderAt)
+                                             : std::nullopt;
     out.littleEndian = ownOrder        ? *ownOrder
                        : littleEndian ? *littleEndian
                                       : byteOrderAt(note, layout.byteOrderAt).value_or(true);
