@@ -13,6 +13,9 @@ using namespace std::string_view_literals;
 // different maker note under the same Make.
 constexpr std::string_view kPentaxHeaders[] = {"AOC\0"sv, "PENTAX \0"sv, "RICOH\0II"sv, "RICOH\0MM"sv};
 
+// Fujifilm's maker note always starts with its name.
+constexpr std::string_view kFujifilmHeaders[] = {"FUJIFILM"sv};
+
 struct MakePrefix {
     std::string_view prefix;  // upper case
     MakerDecoder decoder;
@@ -25,6 +28,7 @@ const MakePrefix kMakers[] = {
     {"ASAHI", {"Pentax", decodePentaxCounts, kPentaxHeaders}},
     {"RICOH", {"Pentax", decodePentaxCounts, kPentaxHeaders}},
     {"CANON", {"Canon", decodeCanonCounts, {}}},
+    {"FUJIFILM", {"Fujifilm", decodeFujifilmCounts, kFujifilmHeaders}},
 };
 
 bool startsWithUpper(std::string_view text, std::string_view prefix) {

@@ -76,6 +76,7 @@ std::string countText(const photo::PhotoReading& reading) {
                std::to_string(*reading.mechanicalShutterCount) + ")";
     if (reading.shutterCount) return std::to_string(*reading.shutterCount);
     if (reading.mechanicalShutterCount) return std::to_string(*reading.mechanicalShutterCount) + " (mechanical shutter)";
+    if (reading.imageCount) return imageCountText(*reading.imageCount);
     return {};
 }
 
@@ -134,9 +135,10 @@ nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
     j["date_taken"] = orNull(r.dateTaken);
     j["shutter_count"] = orNull(r.shutterCount);
     j["mechanical_shutter_count"] = orNull(r.mechanicalShutterCount);
+    j["image_count"] = orNull(r.imageCount);
     addWear(j, photoWear(r));
     j["count_source"] = r.countSource.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.countSource);
-    j["count_taken"] = shownCount(r) ? orNull(r.dateTaken) : nlohmann::ordered_json(nullptr);
+    j["count_taken"] = shownCount(r) || r.imageCount ? orNull(r.dateTaken) : nlohmann::ordered_json(nullptr);
     j["note"] = r.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.note);
     j["source"] = "photo";
     return j;
@@ -172,6 +174,10 @@ std::string productName(std::string_view make, std::string_view model) {
     if (model.empty()) return std::string(make);
     if (maker.empty() || startsWithIgnoringCase(model, maker)) return std::string(model);
     return std::string(maker) + " " + std::string(model);
+}
+
+std::string imageCountText(std::uint64_t imageCount) {
+    return std::to_string(imageCount) + " (image count, not a shutter count)";
 }
 
 std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading) {
@@ -240,13 +246,17 @@ void BodySummary::add(const photo::PhotoReading& reading) {
     auto body = std::find_if(bodies_.begin(), bodies_.end(), [&](const Body& b) {
         return b.product == product && b.serial == reading.serialNumber;
     });
-    if (body == bodies_.end()) body = bodies_.insert(bodies_.end(), Body{std::move(product), reading.serialNumber, 0, std::nullopt, std::nullopt});
+    if (body == bodies_.end())
+        body = bodies_.insert(bodies_.end(),
+                              Body{std::move(product), reading.serialNumber, 0, std::nullopt, std::nullopt, std::nullopt});
     ++body->photos;
     const auto count = shownCount(reading);
     if (count && (!body->highest || *count > *body->highest)) {
         body->highest = count;
         body->highestTaken = reading.dateTaken;
     }
+    if (reading.imageCount && (!body->highestImageCount || *reading.imageCount > *body->highestImageCount))
+        body->highestImageCount = reading.imageCount;
 }
 
 std::string BodySummary::plain() const {
@@ -258,6 +268,8 @@ std::string BodySummary::plain() const {
         if (b.highest) {
             line += ", highest count " + std::to_string(*b.highest);
             line += b.highestTaken ? ", taken " + *b.highestTaken : ", date not recorded";
+        } else if (b.highestImageCount) {
+            line += ", no shutter count, highest image count " + std::to_string(*b.highestImageCount);
         } else {
             line += ", no count";
         }

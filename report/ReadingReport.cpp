@@ -71,6 +71,7 @@ std::string jsonReport(const ui::RecordingView& view, const CountOrigin& origin)
     report["shutter_count"] = count ? nlohmann::ordered_json(*count) : nlohmann::ordered_json(nullptr);
     report["mechanical_shutter_count"] =
         count && origin.mechanicalCount ? nlohmann::ordered_json(*origin.mechanicalCount) : nlohmann::ordered_json(nullptr);
+    report["image_count"] = nullptr;  // a body tells its shutter count over USB, never an image count
     addWear(report, wearOf(view, origin));
     report["count_source"] = count && !origin.source.empty() ? nlohmann::ordered_json(origin.source)
                                                              : nlohmann::ordered_json(nullptr);

@@ -32,6 +32,23 @@ Bytes jpegWith(const std::function<void(Exiv2::ExifData&)>& fill) {
     return Bytes(all.pData_, all.pData_ + all.size_);
 }
 
+// The same with an XMP packet beside it.
+Bytes jpegWithXmp(const std::function<void(Exiv2::ExifData&)>& fill, const std::function<void(Exiv2::XmpData&)>& xmpFill) {
+    Exiv2::BasicIo::AutoPtr memory(new Exiv2::MemIo);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, std::move(memory));
+    Exiv2::ExifData exif;
+    fill(exif);
+    Exiv2::XmpData xmp;
+    xmpFill(xmp);
+    image->setExifData(exif);
+    image->setXmpData(xmp);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf all = io.read(static_cast<long>(io.size()));
+    return Bytes(all.pData_, all.pData_ + all.size_);
+}
+
 PhotoReading readBytes(const Bytes& bytes) { return readPhotoData(bytes.data(), bytes.size(), "shot.jpg"); }
 
 void setUndefined(Exiv2::ExifData& exif, const char* key, const std::string& bytes) {
@@ -265,6 +282,23 @@ TEST(ExifFields, TextsLoseTheirPaddingAndBecomeUtf8) {
         {"   ", ""},
     };
     for (const auto& [raw, clean] : cases) EXPECT_EQ(cleanText(raw), clean) << raw;
+}
+
+// A photo an editor exported: the serial only in XMP's aux:SerialNumber, with EXIF but
+// no maker note, or with no EXIF at all.
+TEST(PhotoReader, SerialFromXmpAloneWithOrWithoutExif) {
+    const auto xmpSerialOnly = [](Exiv2::XmpData& xmp) { xmp["Xmp.aux.SerialNumber"] = "BHX123456"; };
+    const Bytes withExif = jpegWithXmp(
+        [](Exiv2::ExifData& exif) {
+            exif["Exif.Image.Make"] = "OLYMPUS CORPORATION";
+            exif["Exif.Image.Model"] = "E-M1";
+        },
+        xmpSerialOnly);
+    const PhotoReading exported = readBytes(withExif);
+    EXPECT_EQ(exported.serialNumber, "BHX123456");
+    EXPECT_EQ(exported.note, "The photo has no maker note, so it tells no shutter count.");
+    const PhotoReading bare = readBytes(jpegWithXmp([](Exiv2::ExifData&) {}, xmpSerialOnly));
+    EXPECT_EQ(bare.serialNumber, "BHX123456");
 }
 
 }  // namespace
