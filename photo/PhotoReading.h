@@ -37,6 +37,12 @@ inline constexpr char kImageCountNote[] =
     "This is the body's image counter, not its shutter count: it counts photos in 15 bits, so it wraps at "
     "32,768, and some firmware updates reset it. The body tells its own shutter count over USB.";
 
+// An image count as every view shows it, so it is never taken for a shutter count:
+// "7 (image count, not a shutter count)".
+inline std::string imageCountText(std::uint64_t imageCount) {
+    return std::to_string(imageCount) + " (image count, not a shutter count)";
+}
+
 // The note of a name that is no regular file (a pipe, a device, a socket): such a
 // name is never read, since reading it could wait for ever.
 inline constexpr char kNotRegularFile[] =

@@ -76,7 +76,7 @@ std::string countText(const photo::PhotoReading& reading) {
                std::to_string(*reading.mechanicalShutterCount) + ")";
     if (reading.shutterCount) return std::to_string(*reading.shutterCount);
     if (reading.mechanicalShutterCount) return std::to_string(*reading.mechanicalShutterCount) + " (mechanical shutter)";
-    if (reading.imageCount) return imageCountText(*reading.imageCount);
+    if (reading.imageCount) return photo::imageCountText(*reading.imageCount);
     return {};
 }
 
@@ -174,10 +174,6 @@ std::string productName(std::string_view make, std::string_view model) {
     if (model.empty()) return std::string(make);
     if (maker.empty() || startsWithIgnoringCase(model, maker)) return std::string(model);
     return std::string(maker) + " " + std::string(model);
-}
-
-std::string imageCountText(std::uint64_t imageCount) {
-    return std::to_string(imageCount) + " (image count, not a shutter count)";
 }
 
 std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading) {

@@ -34,10 +34,6 @@ std::string jsonLine(const nlohmann::ordered_json& object);
 // model does not already start with it ("SONY ILCE-7M3", "NIKON D850").
 std::string productName(std::string_view make, std::string_view model);
 
-// An image count as every view shows it, so it is never taken for a shutter count:
-// "7 (image count, not a shutter count)".
-std::string imageCountText(std::uint64_t imageCount);
-
 // The count a photo is known by: the total, else the mechanical count (never an image count).
 std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading);
 
