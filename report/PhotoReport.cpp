@@ -136,10 +136,12 @@ nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
     j["shutter_count"] = orNull(r.shutterCount);
     j["mechanical_shutter_count"] = orNull(r.mechanicalShutterCount);
     j["image_count"] = orNull(r.imageCount);
-    addWear(j, photoWear(r));
+    const wear::Wear wear = photoWear(r);
+    addWear(j, wear);
     j["count_source"] = r.countSource.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.countSource);
     j["count_taken"] = shownCount(r) || r.imageCount ? orNull(r.dateTaken) : nlohmann::ordered_json(nullptr);
-    j["note"] = r.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.note);
+    const std::string note = noteWithWear(r.note, wear);
+    j["note"] = note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(note);
     j["source"] = "photo";
     return j;
 }

@@ -101,6 +101,19 @@ TEST(PhotoJson, AnImageCountIsNeverAShutterCount) {
     EXPECT_EQ(summary.plain(), "FUJIFILM X-T5, no serial number: 1 photo read, no shutter count, highest image count 32767\n");
 }
 
+// A body without a mechanical shutter: no rating, no percentage; the note and the plain
+// text say why.
+TEST(PhotoJson, ABodyWithoutMechanicalShutterGetsNoWear) {
+    PhotoReading r = nikonWithCount();
+    r.model = "NIKON Z 9";
+    const auto j = nlohmann::ordered_json::parse(jsonLine(photoJson(r)));
+    EXPECT_EQ(j["shutter_count"], 12345);
+    EXPECT_TRUE(j["rated_shutter_life"].is_null());
+    EXPECT_TRUE(j["wear_percent"].is_null());
+    EXPECT_EQ(j["note"], std::string(wear::kNoMechanicalShutter) + " (source: press-quoting-maker).");
+    EXPECT_NE(plainPhotoReport(r).find(wear::kNoMechanicalShutter), std::string::npos);
+}
+
 TEST(PhotoJson, IsOneLineThatParsesEvenWhenTextsAreNotUtf8) {
     PhotoReading r = nikonWithCount();
     r.artistName = "Ren\xE9\nline two";  // Latin-1 é, and a line break
