@@ -74,12 +74,13 @@ TEST(PhotoJson, NoCountGivesNullsAndTheReason) {
 }
 
 // Fujifilm's image counter: a member of its own, never a shutter count, no wear from it
-// (an X-T5 has a rated life), and every view names it an image count.
+// (the X-T4 has a rated life: its rating is shown, but no percentage), and every view
+// names it an image count.
 TEST(PhotoJson, AnImageCountIsNeverAShutterCount) {
     PhotoReading r;
     r.file = "DSCF0007.JPG";
     r.make = "FUJIFILM";
-    r.model = "X-T5";
+    r.model = "X-T4";
     r.dateTaken = "2024-05-01T10:00:00";
     r.imageCount = 32767;
     r.countSource = "Fujifilm 0x1438 ImageCount";
@@ -89,6 +90,7 @@ TEST(PhotoJson, AnImageCountIsNeverAShutterCount) {
     EXPECT_EQ(j["image_count"], 32767);
     for (const char* key : {"shutter_count", "mechanical_shutter_count", "wear_percent"})
         EXPECT_TRUE(j[key].is_null()) << key;
+    EXPECT_EQ(j["rated_shutter_life"]["actuations"], 300000);
     EXPECT_EQ(j["count_source"], "Fujifilm 0x1438 ImageCount");
     EXPECT_EQ(j["count_taken"], "2024-05-01T10:00:00");
     EXPECT_EQ(j["note"], photo::kImageCountNote);
@@ -98,7 +100,7 @@ TEST(PhotoJson, AnImageCountIsNeverAShutterCount) {
     EXPECT_EQ(plain.find("% of"), std::string::npos) << plain;
     BodySummary summary;
     summary.add(r);
-    EXPECT_EQ(summary.plain(), "FUJIFILM X-T5, no serial number: 1 photo read, no shutter count, highest image count 32767\n");
+    EXPECT_EQ(summary.plain(), "FUJIFILM X-T4, no serial number: 1 photo read, no shutter count, highest image count 32767\n");
 }
 
 // A body without a mechanical shutter: no rating, no percentage; the note and the plain

@@ -18,30 +18,18 @@
 namespace frametick::photo {
 namespace {
 
-// A small JPEG made by libexiv2 itself, carrying the EXIF data `fill` sets.
-Bytes jpegWith(const std::function<void(Exiv2::ExifData&)>& fill) {
-    Exiv2::BasicIo::AutoPtr memory(new Exiv2::MemIo);
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, std::move(memory));
-    Exiv2::ExifData exif;
-    fill(exif);
-    image->setExifData(exif);
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf all = io.read(static_cast<long>(io.size()));
-    return Bytes(all.pData_, all.pData_ + all.size_);
-}
-
-// The same with an XMP packet beside it.
-Bytes jpegWithXmp(const std::function<void(Exiv2::ExifData&)>& fill, const std::function<void(Exiv2::XmpData&)>& xmpFill) {
+// A small JPEG made by libexiv2 itself, carrying the EXIF data `fill` sets and the XMP
+// data `fillXmp` sets.
+Bytes jpegWith(const std::function<void(Exiv2::ExifData&)>& fill,
+               const std::function<void(Exiv2::XmpData&)>& fillXmp = [](Exiv2::XmpData&) {}) {
     Exiv2::BasicIo::AutoPtr memory(new Exiv2::MemIo);
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, std::move(memory));
     Exiv2::ExifData exif;
     fill(exif);
     Exiv2::XmpData xmp;
-    xmpFill(xmp);
+    fillXmp(xmp);
     image->setExifData(exif);
-    image->setXmpData(xmp);
+    if (!xmp.empty()) image->setXmpData(xmp);
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
     io.seek(0, Exiv2::BasicIo::beg);
@@ -288,7 +276,7 @@ TEST(ExifFields, TextsLoseTheirPaddingAndBecomeUtf8) {
 // no maker note, or with no EXIF at all.
 TEST(PhotoReader, SerialFromXmpAloneWithOrWithoutExif) {
     const auto xmpSerialOnly = [](Exiv2::XmpData& xmp) { xmp["Xmp.aux.SerialNumber"] = "BHX123456"; };
-    const Bytes withExif = jpegWithXmp(
+    const Bytes withExif = jpegWith(
         [](Exiv2::ExifData& exif) {
             exif["Exif.Image.Make"] = "OLYMPUS CORPORATION";
             exif["Exif.Image.Model"] = "E-M1";
@@ -297,7 +285,7 @@ TEST(PhotoReader, SerialFromXmpAloneWithOrWithoutExif) {
     const PhotoReading exported = readBytes(withExif);
     EXPECT_EQ(exported.serialNumber, "BHX123456");
     EXPECT_EQ(exported.note, "The photo has no maker note, so it tells no shutter count.");
-    const PhotoReading bare = readBytes(jpegWithXmp([](Exiv2::ExifData&) {}, xmpSerialOnly));
+    const PhotoReading bare = readBytes(jpegWith([](Exiv2::ExifData&) {}, xmpSerialOnly));
     EXPECT_EQ(bare.serialNumber, "BHX123456");
 }
 
