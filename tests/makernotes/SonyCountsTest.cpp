@@ -135,7 +135,10 @@ TEST(SonyCounts, Tag9050ConditionsAndModelsWithoutCount) {
         {"ILCE-7CM3", tag9050(944, 0x3a, 99), std::nullopt, kNewerModel},
         {"ILCE-6000X", tag9050(944, 0x32, 99), std::nullopt, kNewerModel},
         {"ZV-E20", mechanical, std::nullopt, kNewerModel},
-        {"", tag9050(944, 0x32, 99), std::nullopt, kNewerModel},
+        {"", tag9050(944, 0x32, 99), std::nullopt,
+         "The photo names no model, so which layout its Sony 0x9050 block is in cannot be told."},
+        {" \0", tag9050(944, 0x32, 99), std::nullopt,
+         "The photo names no model, so which layout its Sony 0x9050 block is in cannot be told."},
     };
     for (const auto& c : cases) {
         auto note = sonyNote(c.model);

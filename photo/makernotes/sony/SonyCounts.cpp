@@ -40,6 +40,8 @@ struct Outcome {
 constexpr char kUnknownModel[] =
     "This Sony model is newer than this Frametick's table of Sony layouts, so its shutter count is not read "
     "rather than guessed.";
+constexpr char kNoModel[] =
+    "The photo names no model, so which layout its Sony 0x9050 block is in cannot be told.";
 constexpr char kElectronicFrame[] =
     "This photo was not taken with the mechanical shutter, and this Sony model writes its shutter count only in "
     "photos that were.";
@@ -59,6 +61,7 @@ bool isMechanicalFrame(const std::vector<std::uint8_t>& block) {
 
 Outcome countFrom9050(const std::vector<std::uint8_t>& block, std::string_view model) {
     if (sony::isCompact(model)) return {};  // the compacts' block holds no count
+    if (model.empty()) return {std::nullopt, kNoModel};
     const auto* row = sony::sonyModel(model);
     if (!row) return {std::nullopt, kUnknownModel};
     const auto* layout = row->layout;
