@@ -275,6 +275,9 @@ TEST(ExifFields, TextsLoseTheirPaddingAndBecomeUtf8) {
 // A photo an editor exported: the serial only in XMP's aux:SerialNumber, with EXIF but
 // no maker note, or with no EXIF at all.
 TEST(PhotoReader, SerialFromXmpAloneWithOrWithoutExif) {
+#ifndef EXV_HAVE_XMP_TOOLKIT
+    GTEST_SKIP() << "this build's libexiv2 has no XMP toolkit, so it reads no XMP";
+#endif
     const auto xmpSerialOnly = [](Exiv2::XmpData& xmp) { xmp["Xmp.aux.SerialNumber"] = "BHX123456"; };
     const Bytes withExif = jpegWith(
         [](Exiv2::ExifData& exif) {
