@@ -40,7 +40,7 @@ the newest photo on the card of any other, together with six identification
 texts: product name, serial number, firmware version, owner, artist and
 copyright. It comes as a window (frametick) and as a command-line reader with
 JSON output (frametick-cli).
-It also reads the count that Nikon, Pentax, Sony and some Canon bodies keep in
+It also reads the count that Nikon, Pentax, Ricoh GR, Sony and some Canon bodies keep in
 their photos (JPEG, HEIF, CR3, NEF, ARW, PEF, DNG and other raw files): drop a
 photo on the window, open it with Frametick from a file manager, or name it on
 the command line.

@@ -1,4 +1,4 @@
-// The four maker-note count decoders over maker notes built from the input. Each
+// The five maker-note count decoders over maker notes built from the input. Each
 // decoder must give the same answer twice, keep its count kinds and sources apart,
 // give a reason only when it found no count, and never read past the bytes it holds
 // (AddressSanitizer watches that: every tag value is a heap block of its exact size).
@@ -43,6 +43,8 @@ constexpr Body kBodies[] = {
     {"SONY", "ILCE-6000"},                {"SONY", "ILCE-7M3"},
     {"SONY", "ILCE-1"},                   {"SONY", "DSC-RX100"},
     {"SONY", "DSLR-A900"},                {"SONY", "DSLR-A500"},
+    {"SONY", "ILCE-6700"},                {"SONY", "ILCE-7RM6"},
+    {"SONY", "ILCE-9M3"},                 {"FUJIFILM", "X-T5"},
     {"PENTAX", "PENTAX K-3"},             {"PENTAX Corporation", "PENTAX *ist DL"},
     {"Canon", "Canon EOS-1Ds Mark III"},  {"Canon", "Canon EOS-1D X"},
     {"Canon", "Canon EOS R5"},            {"Canon", "Canon EOS 5D Mark IV"},
@@ -61,6 +63,7 @@ constexpr std::uint16_t kTags[] = {
     0x0020, 0x2010, 0x9050, 0x9400,          // Sony
     0x0006, 0x0007, 0x005d,                  // Pentax
     0x000d, 0x0093, 0x0001, 0x0004, 0x0007,  // Canon
+    0x1438,                                  // Fujifilm
 };
 constexpr std::uint8_t kRawTag = 0xff;
 
@@ -138,16 +141,23 @@ bool sameCount(const std::optional<FoundCount>& a, const std::optional<FoundCoun
 void check(const DecodedCounts& counts, const DecodedCounts& again, std::string_view maker) {
     FRAMETICK_FUZZ_CHECK(sameCount(counts.total, again.total));
     FRAMETICK_FUZZ_CHECK(sameCount(counts.mechanical, again.mechanical));
+    FRAMETICK_FUZZ_CHECK(sameCount(counts.imageCount, again.imageCount));
     FRAMETICK_FUZZ_CHECK(counts.failure == again.failure);
     if (counts.total) {
-        FRAMETICK_FUZZ_CHECK(counts.total->kind == CountKind::Total);
+        // Sony's newest layout counts the mechanical shutter alone.
+        FRAMETICK_FUZZ_CHECK(counts.total->kind == CountKind::Total || maker == "Sony ");
         FRAMETICK_FUZZ_CHECK(counts.total->source.starts_with(maker));
     }
     if (counts.mechanical) {
         FRAMETICK_FUZZ_CHECK(counts.mechanical->kind == CountKind::MechanicalOnly);
         FRAMETICK_FUZZ_CHECK(counts.mechanical->source.starts_with(maker));
     }
-    if (counts.total || counts.mechanical) FRAMETICK_FUZZ_CHECK(counts.failure.empty());
+    if (counts.imageCount) {
+        FRAMETICK_FUZZ_CHECK(maker == "Fujifilm " && counts.imageCount->source.starts_with(maker));
+        FRAMETICK_FUZZ_CHECK(counts.imageCount->value <= 0x7fff);  // 15 bits
+        FRAMETICK_FUZZ_CHECK(!counts.total && !counts.mechanical);
+    }
+    if (counts.total || counts.mechanical || counts.imageCount) FRAMETICK_FUZZ_CHECK(counts.failure.empty());
     if (!counts.failure.empty()) {  // one plain sentence
         FRAMETICK_FUZZ_CHECK(counts.failure.front() >= 'A' && counts.failure.front() <= 'Z');
         FRAMETICK_FUZZ_CHECK(counts.failure.back() == '.');
@@ -198,5 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(decodePentaxCounts(note), decodePentaxCounts(note), "Pentax ");
     check(decodeCanonCounts(note), decodeCanonCounts(note), "Canon ");
+    check(decodeFujifilmCounts(note), decodeFujifilmCounts(note), "Fujifilm ");
     return 0;
 }

@@ -8,9 +8,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Pentax tags live only in maker notes with Pentax's own headers; Ricoh's own cameras
-// (GR and others) write a different maker note under the same Make.
-constexpr std::string_view kPentaxHeaders[] = {"AOC\0"sv, "PENTAX \0"sv};
+// Pentax tags live in maker notes with Pentax's own headers and in those of Ricoh's GR III,
+// GR IIIx and GR IV ("RICOH\0" and the byte order); Ricoh's older cameras write a
+// different maker note under the same Make.
+constexpr std::string_view kPentaxHeaders[] = {"AOC\0"sv, "PENTAX \0"sv, "RICOH\0II"sv, "RICOH\0MM"sv};
+
+// Fujifilm's maker note always starts with its name.
+constexpr std::string_view kFujifilmHeaders[] = {"FUJIFILM"sv};
 
 struct MakePrefix {
     std::string_view prefix;  // upper case
@@ -24,6 +28,7 @@ const MakePrefix kMakers[] = {
     {"ASAHI", {"Pentax", decodePentaxCounts, kPentaxHeaders}},
     {"RICOH", {"Pentax", decodePentaxCounts, kPentaxHeaders}},
     {"CANON", {"Canon", decodeCanonCounts, {}}},
+    {"FUJIFILM", {"Fujifilm", decodeFujifilmCounts, kFujifilmHeaders}},
 };
 
 bool startsWithUpper(std::string_view text, std::string_view prefix) {

@@ -27,6 +27,13 @@ struct Layout {
     std::size_t directoryStart;  // for EmbeddedHeader: where the embedded TIFF header starts
     OffsetBase base;
     std::size_t byteOrderAt;  // "II" or "MM" here, or kNoByteOrder
+    // The header's byte order is the note's, whatever libexiv2 or the file around it says.
+    bool headerOrderWins = false;
+    // The note is little-endian whatever the file around it is (Fujifilm's).
+    bool alwaysLittle = false;
+    // directoryStart holds a little-endian pointer to the directory, counted from the
+    // note's first byte, rather than the directory itself (Fujifilm's).
+    bool directoryPointer = false;
 };
 
 constexpr Layout kLayouts[] = {
@@ -34,6 +41,10 @@ constexpr Layout kLayouts[] = {
     {"Nikon\0\x01"sv, 8, OffsetBase::Tiff, kNoByteOrder},
     {"AOC\0"sv, 6, OffsetBase::Tiff, kNoByteOrder},  // its two bytes after "AOC\0" do not always tell
     {"PENTAX \0"sv, 10, OffsetBase::MakerNote, 8},
+    // Ricoh's GR III, GR IIIx and GR IV: Pentax's tags after a header naming the byte order.
+    {"RICOH\0II"sv, 8, OffsetBase::MakerNote, 6, true},
+    {"RICOH\0MM"sv, 8, OffsetBase::MakerNote, 6, true},
+    {"FUJIFILM"sv, 8, OffsetBase::MakerNote, kNoByteOrder, false, true, true},
     {"SONY DSC \0\0\0"sv, 12, OffsetBase::Tiff, kNoByteOrder},
     {"SONY CAM \0\0\0"sv, 12, OffsetBase::Tiff, kNoByteOrder},
 };
@@ -81,14 +92,24 @@ MakerNoteEntries readMakerNoteEntries(std::span<const std::uint8_t> note, std::u
     // ExifTool reads it, whatever the file around it says: tools that copy such a note
     // into a DNG of the other byte order (and record that order beside it) move it
     // whole. Else libexiv2's order, else the one the header names, else Intel's.
-    const std::optional<bool> ownOrder =
-        layout.base == OffsetBase::EmbeddedHeader ? byteOrderAt(note, layout.byteOrderAt) : std::nullopt;
-    out.littleEndian = ownOrder        ? *ownOrder
+    const std::optional<bool> ownOrder = layout.base == OffsetBase::EmbeddedHeader || layout.headerOrderWins
+                                             ? byteOrderAt(note, layout.byteOrderAt)
+                                             : std::nullopt;
+    out.littleEndian = layout.alwaysLittle ? true
+                       : ownOrder        ? *ownOrder
                        : littleEndian ? *littleEndian
                                       : byteOrderAt(note, layout.byteOrderAt).value_or(true);
     const ByteReader bytes(note, out.littleEndian);
 
     std::size_t directory = layout.directoryStart;
+    if (layout.directoryPointer) {
+        const auto pointer = ByteReader(note, true).u32(layout.directoryStart);
+        if (!pointer) {
+            out.failure = "The maker note's directory lies outside the maker note.";
+            return out;
+        }
+        directory = *pointer;
+    }
     // Where offset 0 lies, counted from the maker note's first byte (may lie before it).
     std::int64_t base = 0;
     switch (layout.base) {

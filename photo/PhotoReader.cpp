@@ -186,6 +186,12 @@ MakerNoteState readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes*
         reading.countSource = joinSources(counts);
         return MakerNoteState::Read;
     }
+    if (counts.imageCount) {
+        reading.imageCount = counts.imageCount->value;
+        reading.countSource = counts.imageCount->source;
+        reading.note = kImageCountNote;
+        return MakerNoteState::Read;
+    }
     if (!ambiguous.empty()) {
         reading.note = "The maker note holds its tag " + hexTag(ambiguous.front()) +
                        " twice with different values, so no count read from it can be trusted.";

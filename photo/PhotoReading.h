@@ -23,11 +23,25 @@ struct PhotoReading {
     std::optional<std::string> dateTaken;  // ISO 8601, e.g. "2019-03-01T12:34:56"
     std::optional<std::uint64_t> shutterCount;            // total actuations
     std::optional<std::uint64_t> mechanicalShutterCount;  // where the maker counts them apart
+    // Fujifilm's counter of photos taken (15 bits, wrapping at 32,768): not a shutter
+    // count, so shutterCount stays empty beside it and no wear is reckoned from it.
+    std::optional<std::uint64_t> imageCount;
     std::string countSource;  // the maker-note tag a count came from, e.g. "Nikon 0x00a7 ShutterCount"
     // No count: why, in one plain sentence. Also, count or not, what was left out to
     // keep within the reading's limits (a text cut short, an outsized entry passed by).
     std::string note;
 };
+
+// The note beside an image count: what it is, and where the body's own count is told.
+inline constexpr char kImageCountNote[] =
+    "This is the body's image counter, not its shutter count: it counts photos in 15 bits, so it wraps at "
+    "32,768, and some firmware updates reset it. The body tells its own shutter count over USB.";
+
+// An image count as every view shows it, so it is never taken for a shutter count:
+// "7 (image count, not a shutter count)".
+inline std::string imageCountText(std::uint64_t imageCount) {
+    return std::to_string(imageCount) + " (image count, not a shutter count)";
+}
 
 // The note of a name that is no regular file (a pipe, a device, a socket): such a
 // name is never read, since reading it could wait for ever.

@@ -54,6 +54,7 @@ std::string countText(const photo::PhotoReading& reading) {
                std::to_string(*reading.mechanicalShutterCount) + ")";
     if (reading.shutterCount) return std::to_string(*reading.shutterCount);
     if (reading.mechanicalShutterCount) return std::to_string(*reading.mechanicalShutterCount) + " (mechanical shutter)";
+    if (reading.imageCount) return photo::imageCountText(*reading.imageCount);
     return {};
 }
 
@@ -103,10 +104,13 @@ nlohmann::ordered_json photoJson(const photo::PhotoReading& r) {
     j["date_taken"] = orNull(r.dateTaken);
     j["shutter_count"] = orNull(r.shutterCount);
     j["mechanical_shutter_count"] = orNull(r.mechanicalShutterCount);
-    addWear(j, photoWear(r));
+    j["image_count"] = orNull(r.imageCount);
+    const wear::Wear wear = photoWear(r);
+    addWear(j, wear);
     j["count_source"] = r.countSource.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.countSource);
-    j["count_taken"] = shownCount(r) ? orNull(r.dateTaken) : nlohmann::ordered_json(nullptr);
-    j["note"] = r.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.note);
+    j["count_taken"] = shownCount(r) || r.imageCount ? orNull(r.dateTaken) : nlohmann::ordered_json(nullptr);
+    const std::string note = noteWithWear(r.note, wear);
+    j["note"] = note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(note);
     j["source"] = "photo";
     return j;
 }
@@ -206,13 +210,17 @@ void BodySummary::add(const photo::PhotoReading& reading) {
     auto body = std::find_if(bodies_.begin(), bodies_.end(), [&](const Body& b) {
         return b.product == product && b.serial == reading.serialNumber;
     });
-    if (body == bodies_.end()) body = bodies_.insert(bodies_.end(), Body{std::move(product), reading.serialNumber, 0, std::nullopt, std::nullopt});
+    if (body == bodies_.end())
+        body = bodies_.insert(bodies_.end(),
+                              Body{std::move(product), reading.serialNumber, 0, std::nullopt, std::nullopt, std::nullopt});
     ++body->photos;
     const auto count = shownCount(reading);
     if (count && (!body->highest || *count > *body->highest)) {
         body->highest = count;
         body->highestTaken = reading.dateTaken;
     }
+    if (reading.imageCount && (!body->highestImageCount || *reading.imageCount > *body->highestImageCount))
+        body->highestImageCount = reading.imageCount;
 }
 
 std::string BodySummary::plain() const {
@@ -224,6 +232,8 @@ std::string BodySummary::plain() const {
         if (b.highest) {
             line += ", highest count " + std::to_string(*b.highest);
             line += b.highestTaken ? ", taken " + *b.highestTaken : ", date not recorded";
+        } else if (b.highestImageCount) {
+            line += ", no shutter count, highest image count " + std::to_string(*b.highestImageCount);
         } else {
             line += ", no count";
         }

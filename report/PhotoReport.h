@@ -17,7 +17,8 @@ namespace frametick::app {
 
 // The members of one photo's JSON line, in order: file, make, model, serial_number,
 // firmware_version, owner_name, artist_name, copyright, date_taken (or null),
-// shutter_count (or null), mechanical_shutter_count (or null), rated_shutter_life (or
+// shutter_count (or null), mechanical_shutter_count (or null), image_count (or null),
+// rated_shutter_life (or
 // null), wear_percent (or null), count_source (or null), count_taken (the date taken
 // when there is a count, else null), note (null when a count was read and nothing was
 // left out), source ("photo"): the form every reading shares (docs/reading.schema.json).
@@ -33,7 +34,7 @@ std::string jsonLine(const nlohmann::ordered_json& object);
 // model does not already start with it ("SONY ILCE-7M3", "NIKON D850").
 std::string productName(std::string_view make, std::string_view model);
 
-// The count a photo is known by: the total, else the mechanical count.
+// The count a photo is known by: the total, else the mechanical count (never an image count).
 std::optional<std::uint64_t> shownCount(const photo::PhotoReading& reading);
 
 // The body's wear against its rated life, by the photo's make and model. Ratings
@@ -67,6 +68,7 @@ private:
         std::size_t photos = 0;
         std::optional<std::uint64_t> highest;
         std::optional<std::string> highestTaken;
+        std::optional<std::uint64_t> highestImageCount;
     };
     std::vector<Body> bodies_;
 };

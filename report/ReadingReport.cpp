@@ -71,12 +71,15 @@ std::string jsonReport(const ui::RecordingView& view, const CountOrigin& origin)
     report["shutter_count"] = count ? nlohmann::ordered_json(*count) : nlohmann::ordered_json(nullptr);
     report["mechanical_shutter_count"] =
         count && origin.mechanicalCount ? nlohmann::ordered_json(*origin.mechanicalCount) : nlohmann::ordered_json(nullptr);
-    addWear(report, wearOf(view, origin));
+    report["image_count"] = nullptr;  // a body tells its shutter count over USB, never an image count
+    const wear::Wear wear = wearOf(view, origin);
+    addWear(report, wear);
     report["count_source"] = count && !origin.source.empty() ? nlohmann::ordered_json(origin.source)
                                                              : nlohmann::ordered_json(nullptr);
     report["count_taken"] = count && !origin.taken.empty() ? nlohmann::ordered_json(origin.taken)
                                                            : nlohmann::ordered_json(nullptr);
-    report["note"] = origin.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(origin.note);
+    const std::string note = noteWithWear(origin.note, wear);
+    report["note"] = note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(note);
     report["source"] = "camera";
     report["status"] = ansiToUtf8(view.status());
     auto& history = report["status_history"] = nlohmann::ordered_json::array();

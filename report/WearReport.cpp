@@ -17,4 +17,10 @@ void addWear(nlohmann::ordered_json& report, const wear::Wear& wear) {
         report["wear_percent"] = nullptr;
 }
 
+std::string noteWithWear(const std::string& note, const wear::Wear& wear) {
+    if (!wear.withoutMechanicalShutter) return note;
+    const std::string sentence = wear::wearSentence(wear) + ".";
+    return note.empty() ? sentence : note + " " + sentence;
+}
+
 }  // namespace frametick::app

@@ -10,6 +10,8 @@ namespace frametick::ui::photo_text {
 
 inline constexpr std::string_view kReading = "Reading Photo...";
 inline constexpr std::string_view kDone = "Photo Shutter Count Done!";
+// A photo that tells only its image counter (Fujifilm's), shown as such.
+inline constexpr std::string_view kImageCountDone = "Photo Image Count Done!";
 // Before the reason why there is no count.
 inline constexpr std::string_view kErrorPrefix = "Error! ";
 inline constexpr std::string_view kFolder = "A folder is not a photo.";
@@ -19,8 +21,8 @@ inline constexpr std::string_view kNoCount = "This file holds no shutter count."
 inline constexpr std::string_view kNoReader = "This build of Frametick reads no photos.";
 
 // Several files were dropped: which one the count came from.
-inline std::string doneOfSeveral(std::size_t position, std::size_t count) {
-    return std::string(kDone) + " (File " + std::to_string(position) + " of " + std::to_string(count) + ")";
+inline std::string doneOfSeveral(std::size_t position, std::size_t count, std::string_view done = kDone) {
+    return std::string(done) + " (File " + std::to_string(position) + " of " + std::to_string(count) + ")";
 }
 inline std::string noneOfSeveral(std::size_t count) {
     return "None of the " + std::to_string(count) + " files has a shutter count.";

@@ -182,6 +182,9 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     view_.setStatus(photo_text::kReading);
 
     std::optional<Found> found;
+    // A photo with an image counter only is shown when no photo dropped with it has a
+    // shutter count.
+    std::optional<Found> imageCounted;
     std::string firstReason;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string reason;
@@ -193,11 +196,16 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
                 found = Found{paths[i], std::move(reading), i + 1};
                 break;
             }
+            if (reading.imageCount && !imageCounted) {
+                imageCounted = Found{paths[i], std::move(reading), i + 1};
+                continue;
+            }
             reason = reading.note.empty() ? std::string(photo_text::kNoCount) : utf8ToAnsiReplacing(reading.note);
         }
         if (firstReason.empty()) firstReason = reason;
     }
 
+    if (!found) found = std::move(imageCounted);
     if (!found) {
         std::string status(photo_text::kErrorPrefix);
         status += paths.size() == 1 ? firstReason : photo_text::noneOfSeveral(paths.size());
@@ -212,14 +220,17 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
         {Field::Edit1, utf8ToAnsiReplacing(r.model)},
         {Field::Edit2, utf8ToAnsiReplacing(r.serialNumber)},
         {Field::Edit3, utf8ToAnsiReplacing(r.firmwareVersion)},
-        {kShutterCountField, std::to_string(*r.shutterCount)},
+        {kShutterCountField, r.shutterCount ? std::to_string(*r.shutterCount) : photo::imageCountText(*r.imageCount)},
         {Field::Edit5, utf8ToAnsiReplacing(r.ownerName)},
         {Field::Edit6, utf8ToAnsiReplacing(r.artistName)},
         {Field::Edit7, utf8ToAnsiReplacing(r.copyright)},
     }};
     for (const auto& [field, text] : values) view_.setField(field, text);
     view_.setCountOrigin(countOrigin(found->path, r));
-    view_.setCountWear(wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount, r.mechanicalShutterCount)));
+    // An image count is set against no rated life: the tooltip says what it is instead.
+    view_.setCountWear(r.shutterCount ? wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount,
+                                                                              r.mechanicalShutterCount))
+                                      : std::string(photo::kImageCountNote));
     showingPhoto_ = true;
     auto named = std::make_shared<photo::PhotoReading>(r);
     named->file = found->path;
@@ -229,8 +240,8 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     shown_.kind = ShownReading::Kind::Photo;
     shown_.photo = std::move(named);
     shown_.record = std::move(record);
-    view_.setStatus(paths.size() == 1 ? std::string(photo_text::kDone)
-                                      : photo_text::doneOfSeveral(found->position, paths.size()));
+    const std::string_view done = r.shutterCount ? photo_text::kDone : photo_text::kImageCountDone;
+    view_.setStatus(paths.size() == 1 ? std::string(done) : photo_text::doneOfSeveral(found->position, paths.size(), done));
 }
 
 }  // namespace frametick::ui

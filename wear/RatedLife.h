@@ -15,6 +15,9 @@ struct RatedLife {
     std::uint32_t actuations;     // the rating; where a maker says "over N", N
     std::string_view sourceKind;  // "maker", "press-quoting-maker", "review" or "retailer"
     std::string_view sourceUrl;
+    // false: the body has no mechanical shutter (actuations 0), so its count wears no
+    // shutter and is set against no rating; the source says so.
+    bool mechanicalShutter = true;
 };
 
 // Every row, in the file's order.

@@ -35,7 +35,8 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
 }
 
 Wear wearOf(const RatedLife* rated, std::optional<std::uint64_t> count) {
-    Wear wear{rated, std::nullopt};
+    if (rated && !rated->mechanicalShutter) return Wear{nullptr, std::nullopt, count ? rated : nullptr};
+    Wear wear{rated, std::nullopt, nullptr};
     if (rated && count) wear.tenthsOfPercent = tenthsOfPercent(*count, rated->actuations);
     return wear;
 }
@@ -60,6 +61,9 @@ std::string groupedThousands(std::uint64_t value) {
 }
 
 std::string wearSentence(const Wear& wear) {
+    if (wear.withoutMechanicalShutter)
+        return std::string(kNoMechanicalShutter) + " (source: " + std::string(wear.withoutMechanicalShutter->sourceKind) +
+               ")";
     if (!wear.rated || !wear.tenthsOfPercent) return {};
     return "Wear: " + percentText(*wear.tenthsOfPercent) + "% of " + groupedThousands(wear.rated->actuations) +
            " rated (source: " + std::string(wear.rated->sourceKind) + ")";

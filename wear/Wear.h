@@ -12,8 +12,11 @@
 namespace frametick::wear {
 
 struct Wear {
-    const RatedLife* rated = nullptr;          // nullptr: the body is not in the table
+    const RatedLife* rated = nullptr;          // nullptr: the body is not in the table, or has no rating
     std::optional<std::uint64_t> tenthsOfPercent;  // the count against the rating, rounded half up
+    // A counted body the table lists as having no mechanical shutter: its row, for the
+    // source; rated and tenthsOfPercent stay empty.
+    const RatedLife* withoutMechanicalShutter = nullptr;
 };
 
 // count / actuations in tenths of a percent, never capped at 100%; nullopt for a
@@ -39,7 +42,11 @@ std::string percentText(std::uint64_t tenths);
 // "150,000"
 std::string groupedThousands(std::uint64_t value);
 
-// Empty unless both the rating and the share are known.
+// Empty unless both the rating and the share are known, or the counted body has no
+// mechanical shutter: then kNoMechanicalShutter and its source.
 std::string wearSentence(const Wear& wear);
+
+inline constexpr char kNoMechanicalShutter[] =
+    "No mechanical shutter: this body's count is not wear of a mechanical shutter";
 
 }  // namespace frametick::wear

@@ -34,7 +34,8 @@ bool takePhotoArgument(std::string_view arg, PhotoOptions& options) {
 std::string_view photoOptionsHelp() {
     return "  --photo PATH...        read the shutter count from photos instead of a camera: each PATH\n"
            "                         is a photo or a folder, read with its subfolders in sorted order\n"
-           "                         (Nikon, Pentax, Sony and Canon bodies); on a terminal, standard\n"
+           "                         (Nikon, Pentax, Ricoh GR, Sony and Canon bodies; Fujifilm's\n"
+           "                         image counter as an image count); on a terminal, standard\n"
            "                         error shows the files read and the files per second meanwhile\n"
            "  --                     end the options: every argument after it is a path\n";
 }

@@ -37,6 +37,8 @@ struct FoundCount {
 struct DecodedCounts {
     std::optional<FoundCount> total;
     std::optional<FoundCount> mechanical;
+    // A counter of the photos taken, which is not the shutter's count (Fujifilm's).
+    std::optional<FoundCount> imageCount;
     // Empty when a count was found, or when this maker note simply has none.
     // Otherwise why a block that should hold one could not be decoded, one plain
     // sentence, e.g. "The Nikon shot-info block is shorter than its version needs."
@@ -48,5 +50,6 @@ DecodedCounts decodeNikonCounts(const MakerNote& note);
 DecodedCounts decodeSonyCounts(const MakerNote& note);
 DecodedCounts decodePentaxCounts(const MakerNote& note);
 DecodedCounts decodeCanonCounts(const MakerNote& note);
+DecodedCounts decodeFujifilmCounts(const MakerNote& note);
 
 }  // namespace frametick::photo

@@ -29,7 +29,7 @@ const std::vector<std::string> kMembers{"file",          "make",
                                         "firmware_version", "owner_name",
                                         "artist_name",   "copyright",
                                         "date_taken",    "shutter_count",
-                                        "mechanical_shutter_count", "rated_shutter_life",
+                                        "mechanical_shutter_count", "image_count", "rated_shutter_life",
                                         "wear_percent", "count_source",
                                         "count_taken", "note", "source"};
 

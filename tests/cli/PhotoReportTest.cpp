@@ -41,7 +41,7 @@ PhotoReading notAPhoto() {
 const std::vector<std::string> kMembers{"file",       "make",          "model",
                                         "serial_number", "firmware_version", "owner_name",
                                         "artist_name",   "copyright",        "date_taken",
-                                        "shutter_count", "mechanical_shutter_count", "rated_shutter_life",
+                                        "shutter_count", "mechanical_shutter_count", "image_count", "rated_shutter_life",
                                         "wear_percent", "count_source", "count_taken", "note", "source"};
 
 std::vector<std::string> keysOf(const nlohmann::ordered_json& j) {
@@ -71,6 +71,49 @@ TEST(PhotoJson, NoCountGivesNullsAndTheReason) {
         EXPECT_TRUE(j[key].is_null()) << key;
     EXPECT_EQ(j["note"], "This file is not a photo.");
     EXPECT_EQ(j["make"], "");
+}
+
+// Fujifilm's image counter: a member of its own, never a shutter count, no wear from it
+// (the X-T4 has a rated life: its rating is shown, but no percentage), and every view
+// names it an image count.
+TEST(PhotoJson, AnImageCountIsNeverAShutterCount) {
+    PhotoReading r;
+    r.file = "DSCF0007.JPG";
+    r.make = "FUJIFILM";
+    r.model = "X-T4";
+    r.dateTaken = "2024-05-01T10:00:00";
+    r.imageCount = 32767;
+    r.countSource = "Fujifilm 0x1438 ImageCount";
+    r.note = photo::kImageCountNote;
+    const auto j = nlohmann::ordered_json::parse(jsonLine(photoJson(r)));
+    EXPECT_EQ(keysOf(j), kMembers);
+    EXPECT_EQ(j["image_count"], 32767);
+    for (const char* key : {"shutter_count", "mechanical_shutter_count", "wear_percent"})
+        EXPECT_TRUE(j[key].is_null()) << key;
+    EXPECT_EQ(j["rated_shutter_life"]["actuations"], 300000);
+    EXPECT_EQ(j["count_source"], "Fujifilm 0x1438 ImageCount");
+    EXPECT_EQ(j["count_taken"], "2024-05-01T10:00:00");
+    EXPECT_EQ(j["note"], photo::kImageCountNote);
+
+    const std::string plain = plainPhotoReport(r);
+    EXPECT_NE(plain.find("32767 (image count, not a shutter count)\n"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("% of"), std::string::npos) << plain;
+    BodySummary summary;
+    summary.add(r);
+    EXPECT_EQ(summary.plain(), "FUJIFILM X-T4, no serial number: 1 photo read, no shutter count, highest image count 32767\n");
+}
+
+// A body without a mechanical shutter: no rating, no percentage; the note and the plain
+// text say why.
+TEST(PhotoJson, ABodyWithoutMechanicalShutterGetsNoWear) {
+    PhotoReading r = nikonWithCount();
+    r.model = "NIKON Z 9";
+    const auto j = nlohmann::ordered_json::parse(jsonLine(photoJson(r)));
+    EXPECT_EQ(j["shutter_count"], 12345);
+    EXPECT_TRUE(j["rated_shutter_life"].is_null());
+    EXPECT_TRUE(j["wear_percent"].is_null());
+    EXPECT_EQ(j["note"], std::string(wear::kNoMechanicalShutter) + " (source: press-quoting-maker).");
+    EXPECT_NE(plainPhotoReport(r).find(wear::kNoMechanicalShutter), std::string::npos);
 }
 
 TEST(PhotoJson, IsOneLineThatParsesEvenWhenTextsAreNotUtf8) {

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"PentaxAoc", std::string("AOC\0MM", 6), 6, 660, 660, true},
         // Pentax "PENTAX " (DNG, PEF, Ricoh-made bodies): offsets count from the note itself.
         LayoutCase{"PentaxDng", std::string("PENTAX \0MM", 10), 10, 352, 0, true},
+        // Ricoh GR III and later: "RICOH\0" and the byte order, offsets from the note itself.
+        LayoutCase{"RicohGr", std::string("RICOH\0II", 8), 8, 352, 0, true},
+        LayoutCase{"RicohGrMotorola", std::string("RICOH\0MM", 8), 8, 352, 0, false},
         LayoutCase{"SonyDsc", std::string("SONY DSC \0\0\0", 12), 12, 840, 840, true},
         // Canon: no header, offsets from the file's TIFF header.
         LayoutCase{"CanonBare", "", 0, 1234, 1234, true},

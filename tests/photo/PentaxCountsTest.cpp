@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "photo/CountDispatch.h"
+#include "photo/MakerNoteDirectory.h"
 #include "photo/makernotes/MakerNote.h"
 #include "tests/photo/MakerNoteBuilder.h"
 
@@ -86,6 +88,46 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DateShort", {{kDate, Bytes{7, 0xe3, 3}}, {kTime, kTimeBytes}, {kCount, kEnciphered}}, true},
         BadCase{"TimeShort", {{kDate, kDateBytes}, {kTime, Bytes{12, 34}}, {kCount, kEnciphered}}, true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Ricoh's GR III, GR IIIx and GR IV: Pentax's tags behind "RICOH\0" and the byte order,
+// offsets counted from the note's first byte; the header's order is the note's even
+// where the file around it records the other one.
+TEST(RicohGrNotes, ReadWithThePentaxTableInEitherByteOrder) {
+    const MakerDecoder decoder = decoderFor("RICOH IMAGING COMPANY, LTD.");
+    for (const bool little : {true, false}) {
+        NoteBuilder builder;
+        builder.little = little;
+        const std::string header = std::string("RICOH\0", 6) + (little ? "II" : "MM");
+        const Bytes note = builder.build(header, 8, 0,
+                                         {{kDate, 7, kDateBytes},
+                                          {kTime, 7, kTimeBytes},
+                                          {kCount, 7, encipher(31234, kDateBytes, kTimeBytes)},
+                                          {0x0001, 7, Bytes{1, 2, 3, 4, 5, 6}}});
+        ASSERT_TRUE(decoder.accepts(note));
+        const MakerNoteEntries entries = readMakerNoteEntries(note, 900, !little);
+        ASSERT_EQ(entries.failure, "");
+        EXPECT_EQ(entries.littleEndian, little);
+        EXPECT_EQ(entries.tags.at(0x0001), (Bytes{1, 2, 3, 4, 5, 6}));
+        const auto counts = decodePentaxCounts(MakerNote{"RICOH IMAGING COMPANY, LTD.", "RICOH GR III", entries.littleEndian,
+                                                         entries.tags, "JPEG"});
+        ASSERT_TRUE(counts.total) << little << ": " << counts.failure;
+        EXPECT_EQ(counts.total->value, 31234u);
+        EXPECT_EQ(counts.total->source, "Pentax 0x005d ShutterCount");
+
+        // A GR note without the count tag: none, and no failure (the reader says this
+        // model's note holds no count).
+        const Bytes bare = builder.build(header, 8, 0, {{kDate, 7, kDateBytes}, {kTime, 7, kTimeBytes}});
+        const MakerNoteEntries bareEntries = readMakerNoteEntries(bare, 900, std::nullopt);
+        const auto none = decodePentaxCounts(MakerNote{"RICOH", "RICOH GR IV", little, bareEntries.tags, ""});
+        EXPECT_FALSE(none.total);
+        EXPECT_EQ(none.failure, "");
+    }
+    // Ricoh's older maker notes and a "RICOH" header without a byte order are not Pentax's.
+    for (const std::string& other : {std::string("Ricoh\0\0\0", 8), std::string("RICOH\0XX", 8), std::string("RICOH\0", 6)}) {
+        const Bytes note(other.begin(), other.end());
+        EXPECT_FALSE(decoder.accepts(note)) << other;
+    }
+}
 
 }  // namespace
 }  // namespace frametick::photo

@@ -18,13 +18,18 @@
 namespace frametick::photo {
 namespace {
 
-// A small JPEG made by libexiv2 itself, carrying the EXIF data `fill` sets.
-Bytes jpegWith(const std::function<void(Exiv2::ExifData&)>& fill) {
+// A small JPEG made by libexiv2 itself, carrying the EXIF data `fill` sets and the XMP
+// data `fillXmp` sets.
+Bytes jpegWith(const std::function<void(Exiv2::ExifData&)>& fill,
+               const std::function<void(Exiv2::XmpData&)>& fillXmp = [](Exiv2::XmpData&) {}) {
     Exiv2::BasicIo::AutoPtr memory(new Exiv2::MemIo);
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, std::move(memory));
     Exiv2::ExifData exif;
     fill(exif);
+    Exiv2::XmpData xmp;
+    fillXmp(xmp);
     image->setExifData(exif);
+    if (!xmp.empty()) image->setXmpData(xmp);
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
     io.seek(0, Exiv2::BasicIo::beg);
@@ -265,6 +270,26 @@ TEST(ExifFields, TextsLoseTheirPaddingAndBecomeUtf8) {
         {"   ", ""},
     };
     for (const auto& [raw, clean] : cases) EXPECT_EQ(cleanText(raw), clean) << raw;
+}
+
+// A photo an editor exported: the serial only in XMP's aux:SerialNumber, with EXIF but
+// no maker note, or with no EXIF at all.
+TEST(PhotoReader, SerialFromXmpAloneWithOrWithoutExif) {
+#ifndef EXV_HAVE_XMP_TOOLKIT
+    GTEST_SKIP() << "this build's libexiv2 has no XMP toolkit, so it reads no XMP";
+#endif
+    const auto xmpSerialOnly = [](Exiv2::XmpData& xmp) { xmp["Xmp.aux.SerialNumber"] = "BHX123456"; };
+    const Bytes withExif = jpegWith(
+        [](Exiv2::ExifData& exif) {
+            exif["Exif.Image.Make"] = "OLYMPUS CORPORATION";
+            exif["Exif.Image.Model"] = "E-M1";
+        },
+        xmpSerialOnly);
+    const PhotoReading exported = readBytes(withExif);
+    EXPECT_EQ(exported.serialNumber, "BHX123456");
+    EXPECT_EQ(exported.note, "The photo has no maker note, so it tells no shutter count.");
+    const PhotoReading bare = readBytes(jpegWith([](Exiv2::ExifData&) {}, xmpSerialOnly));
+    EXPECT_EQ(bare.serialNumber, "BHX123456");
 }
 
 }  // namespace

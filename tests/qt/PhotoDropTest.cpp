@@ -40,6 +40,8 @@ const QString kNikon = QStringLiteral("exiv2-nikon-d70.jpg");
 const QString kNikonD850 = QStringLiteral("_DSC8437.exv");  // serial, artist and copyright too
 const QString kSony = QStringLiteral("exiv2-pr906.exv");
 const QString kPentax = QStringLiteral("exiv2-bug884a.jpg");
+// A Fujifilm X-T3 photo: its image counter (7), no shutter count.
+const QString kFujifilm = QStringLiteral("exiv2-pr1409.exv");
 // A Nikon body on the maker's list of rated shutter lives; of the three above, only the
 // Sony is listed.
 const QString kListedNikon = QStringLiteral("Stonehenge.exv");
@@ -315,6 +317,28 @@ private slots:
         QCOMPARE(fieldTexts(w.form), expectedFields(read(fixture(kPentax))));
         QCOMPARE(w.status(), QString::fromStdString(photo_text::doneOfSeveral(3, 4)));
         QVERIFY(countOrigin(w.form).startsWith(q(photo_text::kFromPhoto) + kPentax + ','));
+    }
+
+    // Fujifilm's image counter fills the count field as an image count: the status and
+    // the tooltip say so, no wear is given, nothing is recorded; a photo with a shutter
+    // count dropped beside it is the one shown.
+    void imageCountIsShownAsSuch() {
+        ShownWindow w;
+        int recorded = 0;
+        w.form.readings().setRecorder([&](history::Reading&) { ++recorded; });
+        QVERIFY(w.drop({fixture(kFujifilm)}));
+        QCOMPARE(edit(w.form, kShutterCountField)->text(), QStringLiteral("7 (image count, not a shutter count)"));
+        QCOMPARE(w.status(), q(photo_text::kImageCountDone));
+        const QStringList lines = edit(w.form, kShutterCountField)->toolTip().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.front().startsWith(q(photo_text::kFromPhoto) + kFujifilm));
+        QCOMPARE(lines.back(), q(photo::kImageCountNote));
+        QCOMPARE(edit(w.form, Field::Edit1)->text(), QStringLiteral("X-T3"));
+        QCOMPARE(recorded, 0);
+
+        QVERIFY(w.drop({fixture(kFujifilm), fixture(kNikon)}));
+        QCOMPARE(fieldTexts(w.form), expectedFields(read(fixture(kNikon))));
+        QCOMPARE(w.status(), QString::fromStdString(photo_text::doneOfSeveral(2, 2)));
     }
 
     // A file name in characters Windows-1252 lacks still names the photo, with '?' for

@@ -26,7 +26,10 @@ TEST(RatedLifeTable, HoldsEveryRowOfTheDataFileAsWritten) {
         SCOPED_TRACE(rows[i].at("model"));
         EXPECT_EQ(table[i].maker, rows[i].at("maker"));
         EXPECT_EQ(table[i].model, rows[i].at("model"));
-        EXPECT_EQ(std::to_string(table[i].actuations), rows[i].at("rated_actuations"));
+        // A body without a mechanical shutter has no rating: its field is empty, its actuations 0.
+        const bool mechanical = rows[i].count("mechanical_shutter") == 0 || rows[i].at("mechanical_shutter") == "yes";
+        EXPECT_EQ(table[i].mechanicalShutter, mechanical);
+        EXPECT_EQ(mechanical ? std::to_string(table[i].actuations) : std::string(), rows[i].at("rated_actuations"));
         EXPECT_EQ(table[i].sourceKind, rows[i].at("source_kind"));
         EXPECT_EQ(table[i].sourceUrl, rows[i].at("source_url"));
     }
@@ -107,7 +110,7 @@ TEST_P(EveryRow, IsFoundByItsProductNameAndByEveryMakeAndModelItsBodiesWrite) {
         const auto* found = findRatedLife(name.make, name.model);
         ASSERT_NE(found, nullptr) << "make '" << name.make << "', model '" << name.model << "'";
         EXPECT_EQ(found->model, model) << "make '" << name.make << "', model '" << name.model << "'";
-        EXPECT_EQ(std::to_string(found->actuations), row.at("rated_actuations"));
+        EXPECT_EQ(found->mechanicalShutter ? std::to_string(found->actuations) : std::string(), row.at("rated_actuations"));
     }
 }
 
@@ -128,8 +131,8 @@ TEST(NearNames, MatchNoRow) {
         "Canon EOS R5 C", "Canon EOS R6 Mark II", "Canon EOS RP", "Canon EOS R50", "Canon EOS 6D Mark III",
         "Canon EOS 9D", "Canon EOS 900D", "Canon EOS 800D",
         "NIKON D8", "NIKON D85", "NIKON D8500", "NIKON D30", "NIKON D3SX", "NIKON D7", "NIKON D40XS", "NIKON D4X",
-        "NIKON Z 7_3", "NIKON Z 8", "NIKON Z 9", "NIKON Z50_3", "NIKON Z f_2", "NIKON 1 V4", "NIKON 1 J5", "NIKON Df",
-        "ILCE-7M4", "ILCE-7RM3", "ILCE-7", "ILCE-7M3A", "ILCE-9M3", "ILCE-6100", "ILCE-7SM2",
+        "NIKON Z 7_3", "NIKON Z 8_2", "NIKON Z 9_2", "NIKON Z 90", "NIKON Z50_3", "NIKON Z f_2", "NIKON 1 V4", "NIKON 1 J5", "NIKON Df",
+        "ILCE-7M4", "ILCE-7RM3", "ILCE-7", "ILCE-7M3A", "ILCE-9M4", "ILCE-9M", "ILCE-6100", "ILCE-7SM2",
         "X-T3", "X-T40", "X-T5", "X-T4 II",
         "PENTAX K-1 Mark II", "PENTAX K-3", "PENTAX K20", "PENTAX K200D",
         // The entry-level Canon line under its three regional names: not listed.

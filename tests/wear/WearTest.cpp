@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/ReadingWear.h"
 #include "wear/ModelMatch.h"
@@ -156,4 +159,24 @@ TEST(ReadingWear, SentenceNeedsTheProductNameAndTheCountOfTheSameReading) {
 }
 
 }  // namespace
+// Bodies without a mechanical shutter (Nikon Z 8 and Z 9, Sony's a9 III): listed, but their
+// count is set against no rating; the sentence says so in place of a percentage.
+TEST(NoMechanicalShutter, TheCountIsNotWearOfAShutter) {
+    for (const auto& [make, model] : std::vector<std::pair<std::string, std::string>>{
+             {"NIKON CORPORATION", "NIKON Z 9"}, {"NIKON CORPORATION", "NIKON Z 8"}, {"SONY", "ILCE-9M3"}}) {
+        const wear::Wear counted = wear::wearOfPhoto(make, model, 123456, std::nullopt);
+        EXPECT_EQ(counted.rated, nullptr) << model;
+        EXPECT_FALSE(counted.tenthsOfPercent) << model;
+        ASSERT_NE(counted.withoutMechanicalShutter, nullptr) << model;
+        EXPECT_FALSE(counted.withoutMechanicalShutter->mechanicalShutter);
+        const std::string sentence = wear::wearSentence(counted);
+        EXPECT_TRUE(sentence.starts_with(wear::kNoMechanicalShutter)) << sentence;
+        EXPECT_EQ(sentence.find('%'), std::string::npos) << sentence;
+        // No count, nothing to say.
+        EXPECT_EQ(wear::wearSentence(wear::wearOfPhoto(make, model, std::nullopt, std::nullopt)), "") << model;
+    }
+    EXPECT_EQ(wear::wearSentence(wear::wearOfReading("Nikon Z 9", "5000")),
+              std::string(wear::kNoMechanicalShutter) + " (source: press-quoting-maker)");
+}
+
 }  // namespace frametick::test

@@ -34,7 +34,17 @@ std::string_view trimmed(std::string_view text) {
 struct Outcome {
     std::optional<std::uint64_t> count;
     std::string failure;
+    CountKind kind = CountKind::Total;
 };
+
+constexpr char kUnknownModel[] =
+    "This Sony model is newer than this Frametick's table of Sony layouts, so its shutter count is not read "
+    "rather than guessed.";
+constexpr char kNoModel[] =
+    "The photo names no model, so which layout its Sony 0x9050 block is in cannot be told.";
+constexpr char kElectronicFrame[] =
+    "This photo was not taken with the mechanical shutter, and this Sony model writes its shutter count only in "
+    "photos that were.";
 
 // Both blocks keep their numbers little-endian whatever the maker note's byte order.
 std::optional<std::uint32_t> maskedCount(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -43,15 +53,26 @@ std::optional<std::uint32_t> maskedCount(std::span<const std::uint8_t> bytes, st
     return *value & sony::kCountMask;
 }
 
+bool isMechanicalFrame(const std::vector<std::uint8_t>& block) {
+    return block.size() >= sony::kMechanicalFrameMarkBytes &&
+           std::all_of(block.begin(), block.begin() + sony::kMechanicalFrameMarkBytes,
+                       [](std::uint8_t b) { return b == 0; });
+}
+
 Outcome countFrom9050(const std::vector<std::uint8_t>& block, std::string_view model) {
-    const auto* layout = sony::tag9050Layout(model);
+    if (sony::isCompact(model)) return {};  // the compacts' block holds no count
+    if (model.empty()) return {std::nullopt, kNoModel};
+    const auto* row = sony::sonyModel(model);
+    if (!row) return {std::nullopt, kUnknownModel};
+    const auto* layout = row->layout;
     if (!layout) return {};  // this body's block holds no count
     if (block.size() < std::size_t{layout->countOffset} + 4)
         return {std::nullopt, "The Sony 0x9050 block is too short to hold its shutter count."};
+    if (layout->mechanicalFramesOnly && !isMechanicalFrame(block)) return {std::nullopt, kElectronicFrame};
     std::array<std::uint8_t, 4> field{};
     std::copy_n(block.begin() + layout->countOffset, field.size(), field.begin());
     sony::decipher(field);
-    return {maskedCount(field, 0), {}};
+    return {maskedCount(field, 0), {}, layout->kind};
 }
 
 // The "more info" directory: an index of (block ID, offset) pairs, then the blocks; a
@@ -108,7 +129,7 @@ DecodedCounts decodeSonyCounts(const MakerNote& note) {
         if (!block) continue;
         const auto outcome = tag == kTag9050 ? countFrom9050(*block, model) : countFrom0020(*block, model);
         if (outcome.count) {
-            result.total = FoundCount{*outcome.count, CountKind::Total, source};
+            result.total = FoundCount{*outcome.count, outcome.kind, source};
             return result;
         }
         if (failure.empty()) failure = outcome.failure;

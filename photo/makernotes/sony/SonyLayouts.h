@@ -1,6 +1,7 @@
 #pragma once
-// Where Sony bodies keep their shutter count, by model. Model families and offsets as
-// documented in ExifTool's Sony module; the data lives in SonyLayouts.cpp.
+// Where Sony bodies keep their shutter count, by exact model name. The facts follow
+// ExifTool 13.64's Sony module (its Tag9050a/b/c/d, FocusInfo and MoreInfo0201 tables);
+// the data lives in SonyModels.cpp, one row a model.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,17 +9,42 @@
 #include <span>
 #include <string_view>
 
+#include "photo/makernotes/MakerNote.h"
+
 namespace frametick::photo::sony {
 
-// The enciphered tag 0x9050 comes in three layouts; a few model families write one that
-// holds no count.
+// The enciphered tag 0x9050 comes in four layouts.
 struct Tag9050Layout {
-    char name;  // 'a', 'b', 'c'
+    char name;  // 'a', 'b', 'c', 'd'
     std::uint16_t countOffset;
+    CountKind kind;  // layout d counts the mechanical shutter alone
+    // The body writes its count only on frames of the mechanical shutter; their block
+    // starts with kMechanicalFrameMark.
+    bool mechanicalFramesOnly;
 };
 
-// nullptr: this model's 0x9050 block holds no count.
-const Tag9050Layout* tag9050Layout(std::string_view model);
+// One Sony model: the layout of its 0x9050 block (nullptr: the block holds no count)
+// and where that fact comes from.
+struct SonyModel {
+    std::string_view model;
+    const Tag9050Layout* layout;
+    std::string_view from;
+};
+
+// The row naming exactly this model (trailing blanks and NULs already trimmed), else
+// nullptr: a model newer than this table, whose count is not guessed.
+const SonyModel* sonyModel(std::string_view model);
+
+// All rows, for the docs' list and the tests.
+std::span<const SonyModel> sonyModels();
+
+// Sony's compacts (DSC-) and Hasselblad's Stellar write a 0x9050 block of their own
+// kind, without a count, whatever the model.
+bool isCompact(std::string_view model);
+
+// The first bytes of a frame of the mechanical shutter in layout d (zero enciphers to
+// zero, so these hold before and after deciphering).
+inline constexpr std::size_t kMechanicalFrameMarkBytes = 5;
 
 // Older A-mount bodies keep the count in tag 0x0020: either the focus-info block
 // (DSLR-A200 to A900; its byte length tells it apart) or block 0x0201 inside the
