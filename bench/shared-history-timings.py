@@ -67,7 +67,8 @@ def main():
 
         def database(name):
             subprocess.run(["psql", admin, "-q", "-c", f"CREATE DATABASE {name}"], check=True)
-            return f"host=127.0.0.1 port={values['FRAMETICK_TEST_PG_PORT']} user=frametick dbname={name}"
+            return (f"host=127.0.0.1 port={values['FRAMETICK_TEST_PG_PORT']} user=frametick dbname={name}"
+                    f" sslrootcert={values['FRAMETICK_TEST_PG_CERTS']}/server.crt")
 
         # 1. One reading a process, a new count each time.
         server = database("one_reading")

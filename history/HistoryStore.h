@@ -72,6 +72,9 @@ public:
     // False once a server's connection was lost: what could not be recorded may wait
     // on this desk.
     virtual bool reachable() const { return true; }
+    // Whether the last record() failed for the reading itself (a text or a count the
+    // history's rules refuse), not for the history: sent again, it would fail again.
+    virtual bool refusedAsData() const { return false; }
 };
 
 // "The history file PATH" as messages name it.

@@ -53,6 +53,14 @@ void HistorySession::keepToSend(const history::Reading& reading) {
     keptToSend_ = true;
 }
 
+void HistorySession::setAside(const history::Reading& reading) {
+    auto* desk = local();
+    const std::string error = desk ? desk->record(reading) : "this desk has no history of its own";
+    if (desk)
+        for (const auto& message : desk->takeMessages()) say(message);
+    if (!error.empty()) say("the reading could not be set aside on this desk either: " + error);
+}
+
 HistorySession::~HistorySession() {
     if (!keptToSend_ || !local_) return;
     try {
@@ -69,22 +77,35 @@ void HistorySession::sendWaiting(history::HistoryStore& server) {
     if (localPath_.empty() || !std::filesystem::exists(localPath_, missing)) return;
     auto* desk = local();
     if (!desk) return;
-    std::size_t sent = 0, left = 0;
+    std::size_t sent = 0, left = 0, setAside = 0;
     try {
         const auto waiting = desk->waiting();
         left = waiting.size();
         for (const auto& w : waiting) {
             // Sent twice (a run killed between the two steps) is harmless: the server
             // keeps a body's count once.
-            if (!server.record(w.reading).empty()) break;
+            const std::string error = server.record(w.reading);
+            if (!error.empty() && !server.refusedAsData()) {
+                // Said once; the rest wait behind it for the next run.
+                say(error);
+                break;
+            }
+            if (!error.empty()) {
+                // Refused for what it holds, it would be refused again: it stays on
+                // this desk, and no longer holds up the readings behind it.
+                say(error + " It stays on this desk, in \"" + desk->where() + "\", and is not sent again.");
+                ++setAside;
+            } else {
+                ++sent;
+            }
             desk->sent(w.id);
-            ++sent;
             --left;
         }
     } catch (const history::StoreError& e) {
         say(desk->name() + ": the readings waiting to be sent could not be read: " + e.what());
         return;
     }
+    for (const auto& message : server.takeMessages()) say(message);
     if (sent > 0)
         say(readingsText(sent) + " kept on this desk while the server was away" + (sent == 1 ? " was" : " were") + " sent to " +
             server.name() + ".");
@@ -94,6 +115,7 @@ void HistorySession::sendWaiting(history::HistoryStore& server) {
 void HistorySession::say(const std::string& message) { err_ << program_ << ": " << printable(message) << '\n'; }
 
 history::HistoryStore* HistorySession::store() {
+    const auto held = lock();
     if (tried_) return store_.get();
     tried_ = true;
     if (place_.off) return nullptr;
@@ -104,27 +126,60 @@ history::HistoryStore* HistorySession::store() {
     auto opened = history::openHistory(place_, readOnly_);
     for (const auto& message : opened.messages) say(message);
     store_ = std::move(opened.store);
-    serverAway_ = opened.unreachable;
+    // A server not used, for whatever reason (away, a refused login or certificate, a
+    // layout this desk may not migrate, a newer one): the readings wait on this desk.
+    serverAway_ = !store_ && !place_.server.empty();
     // Before anything else: what waited here goes first, so the server's order of
     // arrival keeps the desk's.
     if (store_ && !place_.server.empty()) sendWaiting(*store_);
     return store_.get();
 }
 
-ui::WindowReadings::Recorder windowRecorder(HistorySession& session, std::string cameraOrigin) {
-    return [&session, origin = std::move(cameraOrigin)](history::Reading& reading) {
+WindowRecorder::WindowRecorder(HistorySession& session, std::string cameraOrigin)
+    : session_(session), origin_(std::move(cameraOrigin)), thread_([this] { run(); }) {}
+
+WindowRecorder::~WindowRecorder() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+ui::WindowReadings::Recorder WindowRecorder::recorder() {
+    return [this](history::Reading& reading) {
         reading.readAt = history::nowIsoTime();
         if (reading.source == history::Source::Camera) {
             // A count from a photo on the camera's card was recorded when it was taken.
             if (reading.recordedAt.empty()) reading.recordedAt = reading.readAt;
-            reading.origin = origin;
+            reading.origin = origin_;
         }
-        session.record(reading);
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(reading);
+        }
+        wake_.notify_one();
     };
 }
 
+void WindowRecorder::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return ending_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // ending, and everything recorded
+        history::Reading next = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        session_.record(next);
+        lock.lock();
+    }
+}
+
 void HistorySession::record(const history::Reading& reading) {
+    const auto held = lock();
     if (!on()) return;
+    const bool server = !place_.server.empty();
     auto* history = store();
     if (!history) {
         if (serverAway_) keepToSend(reading);
@@ -132,19 +187,25 @@ void HistorySession::record(const history::Reading& reading) {
     }
     const auto error = history->record(reading);
     for (const auto& message : history->takeMessages()) say(message);
-    if (!error.empty() && !place_.server.empty() && !history->reachable()) {
-        // The server went away during the run: this reading and the later ones wait here.
+    if (error.empty()) return;
+    if (server && history->refusedAsData()) {
+        // This reading alone: the later ones go to the server as ever.
+        say(error + " It is set aside on this desk and not sent again.");
+        setAside(reading);
+        return;
+    }
+    if (server) {
+        // Away, timed out, or refused for who this desk is: this reading and the
+        // run's later ones wait here, the reason said once.
         say(error);
         store_.reset();
         serverAway_ = true;
         keepToSend(reading);
         return;
     }
-    if (!error.empty()) {
-        // Said once: a full disk would refuse every later reading of the run too.
-        say(error + " Later readings of this run are not recorded either.");
-        store_.reset();
-    }
+    // Said once: a full disk would refuse every later reading of the run too.
+    say(error + " Later readings of this run are not recorded either.");
+    store_.reset();
 }
 
 }  // namespace frametick::app

@@ -50,6 +50,8 @@ std::string WindowSharing::proposedReportName(const ui::ShownReading& reading) c
 std::string WindowSharing::saveReport(const ui::ShownReading& reading, const std::string& path) {
     if (!reading.record) return "no report: the reading has no shutter count";
     std::vector<BodyHistory> pool;
+    // The window's recorder may be using the history on its own thread meanwhile.
+    const auto held = session_.lock();
     const auto bodies = reportBodies({*reading.record}, session_, pool, err_);
     const auto target = history::utf8Path(path);
     if (bodies.empty()) return "no report: the reading has no shutter count";

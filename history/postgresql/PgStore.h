@@ -17,12 +17,13 @@ public:
 
     using HistoryStore::record;
     std::string record(const Reading& reading, bool* added) override;
-    std::vector<std::string> takeMessages() override { return {}; }
+    std::vector<std::string> takeMessages() override;
     std::vector<Reading> readingsOf(std::string_view name) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
     std::string name() const override;
     std::string where() const override { return where_; }
     bool reachable() const override { return connection_.ok(); }
+    bool refusedAsData() const override { return refusedAsData_; }
 
 private:
     PgStore(pq::Connection connection, bool empty);
@@ -30,6 +31,7 @@ private:
     pq::Connection connection_;
     std::string where_;
     bool empty_;  // read-only, and the database holds none of our tables
+    bool refusedAsData_ = false;  // of the last record()
 };
 
 }  // namespace frametick::history::postgresql
