@@ -14,6 +14,7 @@
 
 #include "../Readings.h"
 #include "../TempFolder.h"
+#include "DeskRun.h"
 #include "TestServer.h"
 #include "app/cli/HistoryRecording.h"
 #include "history/BodyKey.h"
@@ -148,26 +149,6 @@ TEST(SharedHistory, AnotherProgramsTableIsLeftAlone) {
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM information_schema.columns WHERE table_name = 'reading'"), 2);
 }
 
-// A desk's run: what frametick-cli's HistorySession does with FRAMETICK_HISTORY set.
-struct Desk {
-    std::string home;
-    std::string conninfo;
-
-    std::string run(const std::vector<Reading>& readings) const {
-        std::ostringstream err;
-        {
-            FixedEnvironment environment({{"FRAMETICK_HISTORY", conninfo}, {"HOME", home}});
-            app::HistorySession session(app::HistoryOptions{}, environment, err);
-            for (const auto& r : readings) session.record(r);
-        }  // the run's end: what waits is said
-        return err.str();
-    }
-    std::size_t waiting() const {
-        auto opened = SqliteStore::open(std::filesystem::path(home) / ".local/share/frametick/history.sqlite");
-        return static_cast<SqliteStore&>(*opened.store).waitingCount();
-    }
-};
-
 // Starts a server of this test's own, to stop and start it without the others'.
 struct OwnServer {
     std::string state;
@@ -272,6 +253,23 @@ const Refusal kRefusals[] = {
      "certificate verify failed"},
     {"password_in_the_address", "",
      [](const TestServer& s) { return "postgresql://frametick:secret@127.0.0.1:" + s.port() + "/postgres"; }, ".pgpass"},
+    // libpq expands the first dbname only: the inner string would reach the server whole.
+    {"password_in_a_dbname_address", "",
+     [](const TestServer& s) { return "dbname=postgresql://frametick:secret@127.0.0.1:" + s.port() + "/postgres"; }, ".pgpass"},
+    // libpq's own words would quote the string, password and all.
+    {"password_beside_a_bad_percent_escape", "",
+     [](const TestServer& s) { return "postgresql://frametick:secret%zz@127.0.0.1:" + s.port() + "/postgres"; },
+     "not followed by two hexadecimal digits"},
+    {"password_beside_an_open_ipv6_bracket", "", [](const TestServer&) { return std::string("postgresql://frametick:secret@[::1/x"); },
+     "IPv6 address's [ is not closed"},
+    // Refused before anything is sent (192.0.2.0/24 is for documentation: nobody answers there).
+    {"clear_text_to_a_host_not_local", "", [](const TestServer&) { return std::string("host=192.0.2.7 dbname=x sslmode=prefer"); },
+     "FRAMETICK_HISTORY_CLEARTEXT=yes"},
+    {"clear_text_by_the_environment", "PGSSLMODE=disable",
+     [](const TestServer&) { return std::string("postgresql://db.example.com/x"); }, "in clear text"},
+    {"certificate_checked_by_default", "",
+     [](const TestServer& s) { return "host=127.0.0.1 port=" + s.port() + " user=frametick dbname=postgres sslrootcert=" + s.certs() + "/other-ca.crt"; },
+     "certificate verify failed"},
 };
 
 struct CliRun {
