@@ -94,6 +94,22 @@ void collectNotice(void* notices, const pg_result* result) {
     if (kept.size() < kKept) kept.push_back(trimmedMessage(message));
 }
 
+// A timeout setting's milliseconds in a server options string ("-c lock_timeout=60s",
+// "--statement_timeout=90000"), as the server reads its units; 0 where it is not named.
+long namedTimeoutMs(std::string_view options, std::string_view name) {
+    const auto at = options.find(std::string(name) + "=");
+    if (at == std::string_view::npos) return 0;
+    std::string_view value = options.substr(at + name.size() + 1);
+    value = value.substr(0, value.find_first_of(" \t'"));
+    long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || number < 0) return 0;
+    const std::string_view unit = value.substr(static_cast<std::size_t>(end - value.data()));
+    constexpr long kMsPerS = 1000, kMsPerMin = 60 * kMsPerS, kCap = 24 * 60 * kMsPerMin;
+    const long ms = unit == "s" ? number * kMsPerS : unit == "min" ? number * kMsPerMin : unit == "ms" || unit.empty() ? number : 0;
+    return std::min(ms, kCap);
+}
+
 using Clock = std::chrono::steady_clock;
 
 int millisecondsLeft(Clock::time_point deadline) {
@@ -131,14 +147,26 @@ Connection::Connection(const std::string& conninfo) : notices_(std::make_unique<
     // Earlier keywords are defaults the connection string (expanded from dbname) may
     // override. sslmode only where PGSSLMODE says nothing: an explicit keyword would
     // outrank it.
+    const Options given(conninfo);
+    // Server options the string or PGOPTIONS gives replace ours (libpq takes one
+    // options string): the desk's deadline then follows their timeouts, where longer.
+    const char* optionsEnvironment = std::getenv("PGOPTIONS");
+    std::string options = given.value("options");
+    if (options.empty() && optionsEnvironment) options = optionsEnvironment;
+    if (!options.empty()) {
+        constexpr long kMargin = 2000;
+        const long longest = std::max(namedTimeoutMs(options, "statement_timeout"), namedTimeoutMs(options, "lock_timeout"));
+        if (longest > 0) deadlineMs_ = std::max<long>(kStatementDeadlineMs, longest + kMargin);
+    }
     std::vector<const char*> keywords, values;
     for (const auto& d : kDefaults) {
+        if (std::string_view(d.keyword) == "options" && !options.empty()) continue;
         keywords.push_back(d.keyword);
         values.push_back(d.value);
     }
     const char* sslEnvironment = std::getenv("PGSSLMODE");
     // A service's own sslmode outranks PGSSLMODE too, and is outranked by a keyword.
-    if ((!sslEnvironment || !*sslEnvironment) && Options(conninfo).value("service").empty()) {
+    if ((!sslEnvironment || !*sslEnvironment) && given.value("service").empty()) {
         keywords.push_back("sslmode");
         values.push_back(kDefaultSslMode);
     }
@@ -167,7 +195,7 @@ Result Connection::exec(std::string_view sql, const Params& params) {
     values.reserve(params.size());
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     const std::string text(sql);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kStatementDeadlineMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs_);
     const auto lost = [&](std::string why) {
         abandon();
         return Error("08006", why);
@@ -178,7 +206,7 @@ Result Connection::exec(std::string_view sql, const Params& params) {
         case SocketReady::TimedOut:
             // The server's own statement_timeout ends what it still runs; this desk
             // stops waiting for it.
-            throw lost("the server did not answer within " + std::to_string(kStatementDeadlineMs / 1000) + " s");
+            throw lost("the server did not answer within " + std::to_string(deadlineMs_ / 1000) + " s");
         case SocketReady::Failed: throw lost("the connection to the server failed");
         }
     };

@@ -51,6 +51,10 @@ private:
     std::unique_ptr<pg_result, Clear> result_;
 };
 
+// How long a desk waits for one statement's answer, unless the connection string's
+// own statement_timeout or lock_timeout asks for longer.
+inline constexpr int kStatementDeadlineMs = 10'000;
+
 class Connection {
 public:
     // Connects with `conninfo` (a libpq connection string or URI) with kDefaults as
@@ -58,8 +62,8 @@ public:
     explicit Connection(const std::string& conninfo);
 
     // Runs one statement with its parameters bound, waiting at most
-    // kStatementDeadlineMs for it; past that the connection is closed (ok() is then
-    // false). Throws Error.
+    // kStatementDeadlineMs (or the string's longer server timeouts) for it; past
+    // that the connection is closed (ok() is then false). Throws Error.
     Result exec(std::string_view sql, const Params& params = {});
     // The server's address and database, for messages: "host:port/dbname".
     std::string where() const;
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<pg_conn, Finish> conn_;
     std::unique_ptr<std::vector<std::string>> notices_;  // where libpq's receiver writes: it stays put when moved
     std::string where_;
+    long deadlineMs_ = kStatementDeadlineMs;  // longer where the string's own server timeouts are
 };
 
 // The connection's defaults (keyword, value), each overridden by the string's own.
@@ -101,7 +106,6 @@ inline constexpr Default kDefaults[] = {
     {"options", "-c statement_timeout=8000 -c lock_timeout=5000 -c idle_in_transaction_session_timeout=30000"},
     {"fallback_application_name", "frametick"},
 };
-inline constexpr int kStatementDeadlineMs = 10'000;
 // Where neither the string nor PGSSLMODE says otherwise: the server's certificate
 // is checked against a CA the desk trusts and must name the host.
 inline constexpr const char* kDefaultSslMode = "verify-full";
