@@ -52,7 +52,11 @@ const std::array<Step, kServerLayoutVersion> kSteps{
     // same steps in SQL); counts and texts are bounded as the readers bound them.
     // The checks hold for rows from now on: an older row is shown cut to the bound
     // (PgStore.cpp), not rewritten.
+    // The first layout's key on make, model and serial goes: the body's key holds
+    // the same rows once, and a second unique key would turn two desks' same reading
+    // at the same moment into an error rather than the first row kept.
     Step{"ALTER TABLE reading ALTER COLUMN id SET GENERATED ALWAYS",
+         "ALTER TABLE reading DROP CONSTRAINT IF EXISTS reading_make_model_serial_shutter_count_key",
          "CREATE FUNCTION frametick_squeezed(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE"
          " AS $$ SELECT upper(translate(t, E' \\t\\n\\r\\f\\v', '') COLLATE \"C\") $$",
          "CREATE FUNCTION frametick_serial_key(serial text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE"

@@ -131,6 +131,8 @@ TEST(SharedHistory, TwoDesksMigrateAnOlderLayoutAtOnce) {
     EXPECT_EQ(ok, 2);
     EXPECT_EQ(scalar(conninfo, "SELECT max(version) FROM frametick_layout"), 5);
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM frametick_layout"), 1);
+    // Only the body's key is unique: two desks' same reading at once keeps the first row.
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM pg_constraint WHERE conrelid = 'reading'::regclass AND contype = 'u'"), 0);
     // The older rows keyed to their bodies, the body's repeat gone, both desks' readings in.
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading WHERE body = ''"), 0);
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 4);
