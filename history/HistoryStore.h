@@ -59,6 +59,10 @@ public:
     // Every reading in the order of readings(), one at a time: what holds only a body
     // at once needs no more memory than that.
     virtual void eachReading(const std::function<void(Reading&&)>& visit) = 0;
+    // The same, each reading without the texts a list of bodies does not show (its
+    // firmware version, owner, artist, copyright and count source left empty): a
+    // server need not send them.
+    virtual void eachReadingBrief(const std::function<void(Reading&&)>& visit) { eachReading(visit); }
     // Runs `read` (which uses the three above, starting afresh each time); where the
     // engine can mend what it found (a damaged file), it does so and runs `read` once
     // more. Throws StoreError.

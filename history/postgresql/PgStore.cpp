@@ -21,6 +21,11 @@ constexpr std::string_view kReadingColumns =
     ", shutter_count, mechanical_count, source, " FRAMETICK_BOUNDED("origin") ", " FRAMETICK_BOUNDED("recorded_at") ", "
     FRAMETICK_BOUNDED("read_at") ", " FRAMETICK_BOUNDED("firmware_version") ", " FRAMETICK_BOUNDED("owner_name") ", "
     FRAMETICK_BOUNDED("artist_name") ", " FRAMETICK_BOUNDED("copyright") ", " FRAMETICK_BOUNDED("count_source");
+// What a list of bodies shows: the texts it does not show are not sent.
+constexpr std::string_view kBriefColumns =
+    FRAMETICK_BOUNDED("make") ", " FRAMETICK_BOUNDED("model") ", " FRAMETICK_BOUNDED("serial")
+    ", shutter_count, mechanical_count, source, " FRAMETICK_BOUNDED("origin") ", " FRAMETICK_BOUNDED("recorded_at") ", "
+    FRAMETICK_BOUNDED("read_at") ", '', '', '', '', ''";
 #undef FRAMETICK_BOUNDED
 // As the file orders them (bodies by their maker's name, then each body's readings
 // by date), compared byte by byte as SQLite does, whatever the server's collation.
@@ -175,10 +180,13 @@ std::string PgStore::record(const Reading& given, bool* added) {
     }
 }
 
-void PgStore::eachReading(const std::function<void(Reading&&)>& visit) {
+void PgStore::eachReading(const std::function<void(Reading&&)>& visit) { eachRow(kReadingColumns, visit); }
+void PgStore::eachReadingBrief(const std::function<void(Reading&&)>& visit) { eachRow(kBriefColumns, visit); }
+
+void PgStore::eachRow(std::string_view columns, const std::function<void(Reading&&)>& visit) {
     if (empty_) return;
     pq::Transaction transaction(connection_);
-    connection_.exec("DECLARE frametick_readings NO SCROLL CURSOR FOR SELECT " + std::string(kReadingColumns) +
+    connection_.exec("DECLARE frametick_readings NO SCROLL CURSOR FOR SELECT " + std::string(columns) +
                      std::string(kWithMaker) + std::string(kOrder));
     for (;;) {
         const auto rows = connection_.exec(kFetch);

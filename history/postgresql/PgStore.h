@@ -20,6 +20,7 @@ public:
     std::vector<std::string> takeMessages() override;
     std::vector<Reading> readingsOf(std::string_view name) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
+    void eachReadingBrief(const std::function<void(Reading&&)>& visit) override;
     std::string name() const override;
     std::string where() const override { return where_; }
     bool reachable() const override { return connection_.ok(); }
@@ -27,6 +28,7 @@ public:
 
 private:
     PgStore(pq::Connection connection, bool empty);
+    void eachRow(std::string_view columns, const std::function<void(Reading&&)>& visit);
 
     pq::Connection connection_;
     std::string where_;
