@@ -3,6 +3,7 @@
 #include "report/PhotoReport.h"
 #include "history/IsoTime.h"
 #include "history/OpenHistory.h"
+#include "history/StorableText.h"
 #include "ui/ReadingRecords.h"
 
 namespace frametick::app {
@@ -41,6 +42,12 @@ history::SqliteStore* HistorySession::local() {
 }
 
 void HistorySession::keepToSend(const history::Reading& reading) {
+    if (reading.shutterCount > history::kMaxStoredCount || reading.mechanicalShutterCount.value_or(0) > history::kMaxStoredCount) {
+        // No server takes it: kept here, and not queued where it would wait for ever.
+        say("The reading's count is too large to be a count: it is set aside on this desk and not sent.");
+        setAside(reading);
+        return;
+    }
     auto* desk = local();
     if (!desk) {
         say("the reading could not be kept on this desk either: it is not recorded.");

@@ -5,7 +5,10 @@
 // desk, said once.
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +78,19 @@ private:
 std::string throughPort(std::string conninfo, const std::string& port) {
     const auto at = conninfo.find("port=") + 5;
     return conninfo.replace(at, conninfo.find(' ', at) - at, port);
+}
+
+// A port of 127.0.0.1 nobody listens on.
+std::string closedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return std::to_string(ntohs(address.sin_port));
 }
 
 // One case's world: its own database, laid out, and what the case holds meanwhile.
@@ -159,6 +175,8 @@ const Fault kFaults[] = {
      {reading("POISON", 1), reading("A", 1)}, "set aside on this desk", 0, 1, 1},
     {"count_past_32_bits", nullptr, {}, {}, {reading("A", 9'200'000'000'000'000'000ull), reading("A", 1)},
      "too large to be a count", 0, 1, 1},
+    {"count_past_32_bits_while_the_server_is_away", nullptr, [](Trial& t) { t.desk = throughPort(t.desk, closedPort()); }, {},
+     {reading("A", 9'200'000'000'000'000'000ull), reading("A", 1)}, "set aside on this desk", 1, 0, 2},
     {"texts_and_a_file_name_not_utf8", nullptr, {}, {},
      {withTexts("A", "\xff\xfe ok \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "/photos/\xff.NEF")}, "", 0, 1, 0,
      [](const Trial& t, const std::string&) {
