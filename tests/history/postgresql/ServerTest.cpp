@@ -455,6 +455,9 @@ TEST(SharedHistory, TheDocumentedSetupLetsADeskRecordAndReadOnly) {
         {"makes a temporary table", "CREATE TEMP TABLE t (x integer)"},
         {"holds the migration's lock", "SELECT pg_advisory_lock(1179929416)"},
         {"tries the migration's lock", "SELECT pg_try_advisory_xact_lock(1179929416)"},
+        {"lists the roles", "SELECT count(*) FROM pg_roles"},
+        {"lists who is in which role", "SELECT count(*) FROM pg_auth_members"},
+        {"sees the sessions", "SELECT count(*) FROM pg_stat_activity"},
     };
     for (const auto& f : forbidden) EXPECT_THROW(raw.exec(f.sql), pq::Error) << f.what << ": " << f.sql;
     EXPECT_THROW(pq::Connection(s.conninfo("postgres").replace(s.conninfo("postgres").find("user=frametick "), 15,
