@@ -233,6 +233,23 @@ std::optional<sql::Database> salvagedInMemory(const std::filesystem::path& path,
     }
 }
 
+// A sound file as a reader takes it: an older layout migrated in a copy in memory
+// (the file stays as it is); nullopt, with why in `messages`, for a newer one.
+std::optional<sql::Database> readableLayout(const std::filesystem::path& path, sql::Database db,
+                                            std::vector<std::string>& messages) {
+    const Layout layout = readLayout(db);
+    if (layout.version > kSchemaVersion) {
+        messages.push_back(historyName(path) + " cannot be read: it was written by a newer Frametick (layout " +
+                           std::to_string(layout.version) + ").");
+        return std::nullopt;
+    }
+    if (layout.version == kSchemaVersion) return db;
+    sql::Database memory(":memory:");
+    db.copyTo(memory);
+    migrate(memory);
+    return memory;
+}
+
 constexpr std::string_view kReadingColumns =
     "make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
     " firmware_version, owner_name, artist_name, copyright, count_source";
@@ -330,20 +347,9 @@ Opened SqliteStore::openForReading(const std::filesystem::path& path) {
             damaged = isDamaged(*db);
         }
         if (!damaged) {
-            const Layout layout = readLayout(*db);
-            if (layout.version > kSchemaVersion) {
-                opened.messages.push_back(historyName(path) + " cannot be read: it was written by a newer Frametick (layout " +
-                                          std::to_string(layout.version) + ").");
-                return opened;
-            }
-            if (layout.version < kSchemaVersion) {
-                // An older layout reads as migrated, in a copy: the file stays as it is.
-                sql::Database memory(":memory:");
-                db->copyTo(memory);
-                migrate(memory);
-                db.emplace(std::move(memory));
-            }
-            std::unique_ptr<SqliteStore> store(new SqliteStore(path, std::move(*db)));
+            auto readable = readableLayout(path, std::move(*db), opened.messages);
+            if (!readable) return opened;
+            std::unique_ptr<SqliteStore> store(new SqliteStore(path, std::move(*readable)));
             store->readOnly_ = true;
             opened.store = std::move(store);
             return opened;
@@ -381,20 +387,7 @@ Opened SqliteStore::openToImport(const std::filesystem::path& path) {
         // Immutable: no lock, no journal, no -shm or -wal made beside it, nothing written.
         sql::Database db(utf8Name(path), sql::OpenMode::Immutable);
         if (!isDamaged(db)) {
-            const Layout layout = readLayout(db);
-            if (layout.version > kSchemaVersion) {
-                opened.messages.push_back(historyName(path) + " cannot be read: it was written by a newer Frametick (layout " +
-                                          std::to_string(layout.version) + ").");
-                return opened;
-            }
-            if (layout.version < kSchemaVersion) {
-                sql::Database memory(":memory:");
-                db.copyTo(memory);
-                migrate(memory);
-                store(std::move(memory));
-            } else {
-                store(std::move(db));
-            }
+            if (auto readable = readableLayout(path, std::move(db), opened.messages)) store(std::move(*readable));
             return opened;
         }
     } catch (const sql::Error& e) {

@@ -27,13 +27,9 @@ namespace frametick::history {
 namespace {
 
 using test::reading;
+using test::server;
 using test::TestServer;
 
-const TestServer& server() {
-    const auto* s = TestServer::get();
-    if (!s) throw std::runtime_error("no test server: run these through ctest, which starts one");
-    return *s;
-}
 
 // fault-proxy.py in a process of its own, between the desk and the server.
 class FaultProxy {

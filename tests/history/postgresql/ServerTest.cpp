@@ -25,13 +25,9 @@ namespace frametick::history {
 namespace {
 
 using test::reading;
+using test::server;
 using test::TestServer;
 
-const TestServer& server() {
-    const auto* s = TestServer::get();
-    if (!s) throw std::runtime_error("no test server: run these through ctest, which starts one");
-    return *s;
-}
 
 std::int64_t scalar(const std::string& conninfo, const std::string& sql) {
     pq::Connection connection(conninfo);

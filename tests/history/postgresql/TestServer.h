@@ -69,4 +69,11 @@ private:
     std::map<std::string, std::string> values_;
 };
 
+// The server ctest started; throws where none was.
+inline const TestServer& server() {
+    const auto* s = TestServer::get();
+    if (!s) throw std::runtime_error("no test server: run these through ctest, which starts one");
+    return *s;
+}
+
 }  // namespace frametick::test
