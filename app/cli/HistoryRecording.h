@@ -55,6 +55,8 @@ public:
 
     // Held by whoever uses store() while another thread may record (the windows).
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
+    // The same, where no other thread holds it now (owns_lock() says).
+    std::unique_lock<std::recursive_mutex> lockIfFree() { return std::unique_lock(mutex_, std::try_to_lock); }
 
     // The open history, or nullptr (off, or not usable: already said why). A shared
     // history reached is first sent the readings that wait on this desk.
