@@ -283,6 +283,7 @@ int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count,
     history::ProcessEnvironment environment;
     HistorySession session(options, environment, err);
     if (backend.virtualCamera) session.skipUnlessExplicit();
+    session.limitTo(backend.timeoutSeconds);
     session.record(*reading);
     if (options.reportFile.empty()) return status;
     std::vector<BodyHistory> pool;

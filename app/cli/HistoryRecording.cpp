@@ -130,7 +130,7 @@ history::HistoryStore* HistorySession::store() {
         say("the history is not kept: " + place_.error);
         return nullptr;
     }
-    auto opened = history::openHistory(place_, readOnly_);
+    auto opened = history::openHistory(place_, readOnly_, deadlineMs_);
     for (const auto& message : opened.messages) say(message);
     store_ = std::move(opened.store);
     // A server not used, for whatever reason (away, a refused login or certificate, a

@@ -3,6 +3,7 @@
 // reading with a count recorded, every trouble said on standard error and never in
 // the way of the reading itself.
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "HistoryOptions.h"
 #include "history/HistoryStore.h"
 #include "history/Location.h"
+#include "history/OpenHistory.h"
 #include "history/sqlite/SqliteStore.h"
 #include "photo/PhotoReading.h"
 #include "ui/RecordingView.h"
@@ -46,6 +48,9 @@ public:
     void skipUnlessExplicit() { skipUnlessExplicit_ = true; }
     // For commands that only show the history: the file is opened read-only.
     void readOnly() { readOnly_ = true; }
+    // Within a reading's deadline (--timeout): no wait on a server outlasts it
+    // (each is bounded by 10 s in any case).
+    void limitTo(int seconds) { deadlineMs_ = std::min(deadlineMs_, seconds * 1000); }
 
     // Records the reading (when the history is on); complaints go to `err`. On a
     // server, a reading it did not take waits on this desk to be sent (the reason
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<history::HistoryStore> local_;
     bool serverAway_ = false;
     bool keptToSend_ = false;  // this run kept a reading to send later
+    int deadlineMs_ = history::kHistoryDeadlineMs;
     std::recursive_mutex mutex_;
 };
 

@@ -120,11 +120,11 @@ ServerLayout migrateServer(pq::Connection& connection) {
     // Tried, not waited for: a desk holding the lock (or stalled while holding it)
     // costs the others a bounded wait, after which they keep their readings to send.
     constexpr auto kPause = std::chrono::milliseconds(100);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(pq::kStatementDeadlineMs);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(connection.deadlineMs());
     while (connection.exec("SELECT pg_try_advisory_xact_lock($1::bigint)", {kLockKey}).text(0, 0) != "t") {
         if (std::chrono::steady_clock::now() >= giveUp)
             throw pq::Error(kLockNotAvailable, "another desk held the layout's lock for " +
-                                                   std::to_string(pq::kStatementDeadlineMs / 1000) + " s");
+                                                   std::to_string(connection.deadlineMs() / 1000) + " s");
         std::this_thread::sleep_for(kPause);
     }
     // Read again under the lock: another desk may have migrated while this one waited.

@@ -28,7 +28,7 @@ ServerLayout readServerLayout(pq::Connection& connection);
 // Lays the tables out, or migrates an older layout step by step, in one transaction
 // holding the advisory lock; a layout made meanwhile by another desk is taken as it
 // is. Returns the layout found under the lock. Throws pq::Error (LockTaken where
-// another desk held the lock for the whole of pq::kStatementDeadlineMs).
+// another desk held the lock for the whole of the connection's deadline).
 ServerLayout migrateServer(pq::Connection& connection);
 
 // SQLSTATE of LockTaken: lock_not_available, as the server says it.

@@ -81,7 +81,7 @@ PgStore::PgStore(pq::Connection connection, bool empty)
 
 std::string PgStore::name() const { return serverName(where_); }
 
-Opened PgStore::open(const std::string& conninfo, bool forReading) {
+Opened PgStore::open(const std::string& conninfo, bool forReading, int deadlineMs) {
     Opened opened;
     std::string error;
     const auto password = pq::namesPassword(conninfo, error);
@@ -99,7 +99,7 @@ Opened PgStore::open(const std::string& conninfo, bool forReading) {
     }
     std::optional<pq::Connection> connection;
     try {
-        connection.emplace(conninfo);
+        connection.emplace(conninfo, deadlineMs);
     } catch (const pq::Error& e) {
         opened.unreachable = true;
         opened.messages.push_back(serverName(describeServer(conninfo)) + " cannot be reached: " + e.what());
@@ -219,8 +219,8 @@ std::vector<Reading> PgStore::readingsOf(std::string_view name) {
 
 namespace frametick::history {
 
-Opened openServerHistory(const std::string& conninfo, bool forReading) {
-    return postgresql::PgStore::open(conninfo, forReading);
+Opened openServerHistory(const std::string& conninfo, bool forReading, int deadlineMs) {
+    return postgresql::PgStore::open(conninfo, forReading, deadlineMs);
 }
 
 }  // namespace frametick::history

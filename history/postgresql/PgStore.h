@@ -13,7 +13,7 @@ class PgStore final : public HistoryStore {
 public:
     // Connects and brings the tables to this build's layout (`forReading`: a database
     // without our tables reads as an empty history, and nothing is made).
-    static Opened open(const std::string& conninfo, bool forReading);
+    static Opened open(const std::string& conninfo, bool forReading, int deadlineMs);
 
     using HistoryStore::record;
     std::string record(const Reading& reading, bool* added) override;

@@ -143,7 +143,26 @@ std::optional<std::int64_t> Result::optionalInteger(int row, int column) const {
     return integer(row, column);
 }
 
-Connection::Connection(const std::string& conninfo) : notices_(std::make_unique<std::vector<std::string>>()) {
+std::vector<std::pair<std::string, std::string>> defaultsFor(int deadlineMs) {
+    deadlineMs = std::clamp(deadlineMs, kShortestDeadlineMs, kStatementDeadlineMs);
+    constexpr int kMsPerS = 1000;
+    const auto ms = [&](int tenths) { return std::to_string(deadlineMs / 10 * tenths); };
+    return {
+        {"connect_timeout", std::to_string(deadlineMs / kMsPerS)},
+        {"keepalives", "1"},
+        {"keepalives_idle", std::to_string(std::max(1, deadlineMs / 2 / kMsPerS))},
+        {"keepalives_interval", "2"},
+        {"keepalives_count", "2"},
+        {"tcp_user_timeout", ms(9)},
+        {"options", "-c statement_timeout=" + ms(8) + " -c lock_timeout=" + ms(5) +
+                        " -c idle_in_transaction_session_timeout=30000"},
+        {"fallback_application_name", "frametick"},
+    };
+}
+
+Connection::Connection(const std::string& conninfo, int deadlineMs)
+    : notices_(std::make_unique<std::vector<std::string>>()),
+      deadlineMs_(std::clamp(deadlineMs, kShortestDeadlineMs, kStatementDeadlineMs)) {
     // Earlier keywords are defaults the connection string (expanded from dbname) may
     // override. sslmode only where PGSSLMODE says nothing: an explicit keyword would
     // outrank it.
@@ -156,13 +175,14 @@ Connection::Connection(const std::string& conninfo) : notices_(std::make_unique<
     if (!options.empty()) {
         constexpr long kMargin = 2000;
         const long longest = std::max(namedTimeoutMs(options, "statement_timeout"), namedTimeoutMs(options, "lock_timeout"));
-        if (longest > 0) deadlineMs_ = std::max<long>(kStatementDeadlineMs, longest + kMargin);
+        if (longest > 0) deadlineMs_ = std::max<long>(deadlineMs_, longest + kMargin);
     }
+    const auto defaults = defaultsFor(static_cast<int>(deadlineMs_));
     std::vector<const char*> keywords, values;
-    for (const auto& d : kDefaults) {
-        if (std::string_view(d.keyword) == "options" && !options.empty()) continue;
-        keywords.push_back(d.keyword);
-        values.push_back(d.value);
+    for (const auto& [keyword, value] : defaults) {
+        if (keyword == "options" && !options.empty()) continue;
+        keywords.push_back(keyword.c_str());
+        values.push_back(value.c_str());
     }
     const char* sslEnvironment = std::getenv("PGSSLMODE");
     // A service's own sslmode outranks PGSSLMODE too, and is outranked by a keyword.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "history/StoreError.h"
@@ -51,19 +52,22 @@ private:
     std::unique_ptr<pg_result, Clear> result_;
 };
 
-// How long a desk waits for one statement's answer, unless the connection string's
-// own statement_timeout or lock_timeout asks for longer.
+// How long a desk waits at most for a connection and for each statement's answer,
+// unless the connection string's own statement_timeout or lock_timeout asks for
+// longer; a shorter deadline (a reading's --timeout) shortens every bound below.
 inline constexpr int kStatementDeadlineMs = 10'000;
+// The shortest: libpq's connect_timeout takes no less than 2 s.
+inline constexpr int kShortestDeadlineMs = 2'000;
 
 class Connection {
 public:
-    // Connects with `conninfo` (a libpq connection string or URI) with kDefaults as
-    // defaults the string may override. Throws Error.
-    explicit Connection(const std::string& conninfo);
+    // Connects with `conninfo` (a libpq connection string or URI) with defaults the
+    // string may override (defaultsFor), waiting at most `deadlineMs` for the
+    // connection and for each statement. Throws Error.
+    explicit Connection(const std::string& conninfo, int deadlineMs = kStatementDeadlineMs);
 
-    // Runs one statement with its parameters bound, waiting at most
-    // kStatementDeadlineMs (or the string's longer server timeouts) for it; past
-    // that the connection is closed (ok() is then false). Throws Error.
+    // Runs one statement with its parameters bound, waiting at most deadlineMs()
+    // for it; past that the connection is closed (ok() is then false). Throws Error.
     Result exec(std::string_view sql, const Params& params = {});
     // The server's address and database, for messages: "host:port/dbname".
     std::string where() const;
@@ -74,6 +78,8 @@ public:
     // What the server said besides its answers (NOTICE, WARNING) since last asked,
     // in its words: the caller escapes them as it escapes a camera's texts.
     std::vector<std::string> takeNotices();
+    // The deadline: the one given, or the string's longer server timeouts.
+    long deadlineMs() const { return deadlineMs_; }
 
 private:
     // Closes the connection, which then reads as lost.
@@ -88,24 +94,13 @@ private:
     long deadlineMs_ = kStatementDeadlineMs;  // longer where the string's own server timeouts are
 };
 
-// The connection's defaults (keyword, value), each overridden by the string's own.
-// libpq waits for a connection connect_timeout seconds; the keepalives and
-// tcp_user_timeout find a route lost while a statement runs; the server ends a
-// statement or a lock wait of ours itself a little before the desk gives up on it.
-struct Default {
-    const char* keyword;
-    const char* value;
-};
-inline constexpr Default kDefaults[] = {
-    {"connect_timeout", "10"},
-    {"keepalives", "1"},
-    {"keepalives_idle", "5"},
-    {"keepalives_interval", "2"},
-    {"keepalives_count", "2"},
-    {"tcp_user_timeout", "9000"},
-    {"options", "-c statement_timeout=8000 -c lock_timeout=5000 -c idle_in_transaction_session_timeout=30000"},
-    {"fallback_application_name", "frametick"},
-};
+// The connection's defaults (keyword, value) for a deadline, each overridden by the
+// string's own. libpq waits for a connection connect_timeout seconds; the keepalives
+// and tcp_user_timeout find a route lost while a statement runs; the server ends a
+// statement of ours, a lock wait or a transaction left open itself, before the desk
+// gives up on it. With the default deadline: connect_timeout=10,
+// tcp_user_timeout=9000, statement_timeout=8000, lock_timeout=5000.
+std::vector<std::pair<std::string, std::string>> defaultsFor(int deadlineMs);
 // Where neither the string nor PGSSLMODE says otherwise: the server's certificate
 // is checked against a CA the desk trusts and must name the host.
 inline constexpr const char* kDefaultSslMode = "verify-full";

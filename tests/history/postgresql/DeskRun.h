@@ -17,6 +17,7 @@ namespace frametick::history {
 struct Desk {
     std::string home;
     std::string conninfo;
+    int timeoutSeconds = 0;  // the reading's --timeout, where given
 
     // `before` (where given) runs before reading i is recorded: a fault mid-run.
     std::string run(const std::vector<Reading>& readings, const std::function<void(std::size_t)>& before = {}) const {
@@ -24,6 +25,7 @@ struct Desk {
         {
             FixedEnvironment environment({{"FRAMETICK_HISTORY", conninfo}, {"HOME", home}});
             app::HistorySession session(app::HistoryOptions{}, environment, err);
+            if (timeoutSeconds > 0) session.limitTo(timeoutSeconds);
             for (std::size_t i = 0; i < readings.size(); ++i) {
                 if (before) before(i);
                 session.record(readings[i]);

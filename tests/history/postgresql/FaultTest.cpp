@@ -136,12 +136,16 @@ struct Fault {
     std::int64_t onServer;
     std::size_t onDesk;  // readings the desk's own file holds, waiting or set aside
     std::function<void(const Trial&, const std::string& said)> check = {};
+    int timeoutSeconds = 0;  // the reading's --timeout
 };
 
 const Fault kFaults[] = {
     {"route_lost_after_login", "pass", {},
      [](Trial& t, std::size_t i) { if (i == 1) t.proxy->stall(); },
      {reading("A", 1), reading("A", 2), reading("A", 3)}, "did not answer within 10 s", 2, 1, 2},
+    {"route_lost_within_a_reading_deadline_of_3_s", "pass", {},
+     [](Trial& t, std::size_t i) { if (i == 1) t.proxy->stall(); },
+     {reading("A", 1), reading("A", 2)}, "did not answer within 3 s", 1, 1, 1, {}, 3},
     {"connection_reset_after_login", "pass", {},
      [](Trial& t, std::size_t i) { if (i == 1) t.proxy->reset(); },
      {reading("A", 1), reading("A", 2), reading("A", 3)}, "The reading was not recorded in", 2, 1, 2},
@@ -227,7 +231,7 @@ TEST_P(Faults, EachReadingEndsOnTheServerOrOnTheDeskWithinTheDeadline) {
         trial.desk = throughPort(trial.desk, proxy->port());
     }
     if (fault.arrange) fault.arrange(trial);
-    const Desk desk{trial.home.string(), trial.desk};
+    const Desk desk{trial.home.string(), trial.desk, fault.timeoutSeconds};
     const auto start = std::chrono::steady_clock::now();
     const std::string said = desk.run(fault.readings, [&](std::size_t i) {
         if (fault.before) fault.before(trial, i);
