@@ -1,9 +1,11 @@
 #pragma once
 // The history of readings, whichever engine keeps it: a SQLite file on this desk
 // (sqlite/), or a PostgreSQL database several desks share (postgresql/). Both keep
-// the same layout version and the same rule (a body's count recorded once keeps its
-// first row). Nothing here throws at the caller while recording: a history that
-// cannot be opened or written says why, and the reading it was given still stands.
+// the same readings and the same rule (a body's count recorded once keeps its first
+// row); the server's layout adds rights of its own (postgresql/PgSchema.h). Nothing
+// here throws at the caller while recording: a history that cannot be opened or
+// written says why, and the reading it was given still stands. Every text is made
+// storable first (StorableText.h).
 
 #include <filesystem>
 #include <functional>
