@@ -1,8 +1,8 @@
 #include "PgStore.h"
 
-#include "PgSchema.h"
 #include <cstdlib>
 
+#include "PgSchema.h"
 #include "history/BodyKey.h"
 #include "history/ServerHistory.h"
 #include "history/StorableText.h"
@@ -107,7 +107,7 @@ Opened PgStore::open(const std::string& conninfo, bool forReading, int deadlineM
     }
     const std::string where = connection->where();
     // A service file may name a host and a clear-text mode that the string does not.
-    if (!connection->encrypted() && !pq::isLocalHost(where.substr(0, where.find(':'))) && !clearTextAllowed()) {
+    if (!connection->encrypted() && !pq::isLocalHost(connection->host()) && !clearTextAllowed()) {
         opened.messages.push_back(clearTextRefused(serverName(where), "the connection to it is not encrypted"));
         return opened;
     }

@@ -198,7 +198,8 @@ Connection::Connection(const std::string& conninfo, int deadlineMs)
     if (!conn_) throw Error({}, "out of memory");
     if (PQstatus(conn_.get()) != CONNECTION_OK) throw Error({}, trimmedMessage(PQerrorMessage(conn_.get())));
     PQsetNoticeReceiver(conn_.get(), collectNotice, notices_.get());
-    std::string where = PQhost(conn_.get()) ? PQhost(conn_.get()) : "";
+    host_ = PQhost(conn_.get()) ? PQhost(conn_.get()) : "";
+    std::string where = host_;
     if (const char* port = PQport(conn_.get()); port && *port) where += std::string(":") + port;
     where_ = where + "/" + (PQdb(conn_.get()) ? PQdb(conn_.get()) : "");
     // Readings' texts are UTF-8 whatever the server's default is.

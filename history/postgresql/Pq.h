@@ -75,6 +75,8 @@ public:
     bool ok() const;
     // Whether the connection is encrypted.
     bool encrypted() const;
+    // The host (or Unix socket folder) it reached.
+    const std::string& host() const { return host_; }
     // What the server said besides its answers (NOTICE, WARNING) since last asked,
     // in its words: the caller escapes them as it escapes a camera's texts.
     std::vector<std::string> takeNotices();
@@ -90,7 +92,7 @@ private:
     };
     std::unique_ptr<pg_conn, Finish> conn_;
     std::unique_ptr<std::vector<std::string>> notices_;  // where libpq's receiver writes: it stays put when moved
-    std::string where_;
+    std::string where_, host_;
     long deadlineMs_ = kStatementDeadlineMs;  // longer where the string's own server timeouts are
 };
 
