@@ -164,6 +164,14 @@ const Fault kFaults[] = {
          t.hold({"SELECT pg_advisory_lock(" + kLockKey + ")"});
      },
      {}, {reading("A", 1)}, "another desk held the layout's lock", 1, 0, 1},
+    {"layout_of_a_newer_frametick", nullptr, [](Trial& t) { t.exec("UPDATE frametick_layout SET version = 6"); }, {},
+     {reading("A", 1)}, "laid out by a newer Frametick", 1, 0, 1},
+    {"another_programs_table", nullptr,
+     [](Trial& t) {
+         t.exec("DROP TABLE frametick_layout");
+         t.exec("DELETE FROM reading");
+     },
+     {}, {reading("A", 1)}, "not Frametick's", 1, 0, 1},
     {"read_only_session", nullptr,
      [](Trial& t) {
          const auto db = t.admin.substr(t.admin.find("dbname=") + 7, t.admin.find(' ', t.admin.find("dbname=")) - t.admin.find("dbname=") - 7);

@@ -332,6 +332,30 @@ TEST(SharedHistory, ImportTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 3);
 }
 
+// A row of the file the server refuses for what it holds is skipped and counted;
+// the others go in.
+TEST(SharedHistory, ImportSkipsAndCountsRowsTheServerRefuses) {
+    test::TempFolder folder;
+    const auto file = folder.path() / "desk.sqlite";
+    {
+        auto opened = SqliteStore::open(file);
+        for (const auto& r : {reading("1", 10), reading("POISON", 20), reading("2", 5)}) ASSERT_EQ(opened.store->record(r), "");
+    }
+    const auto conninfo = server().freshDatabase();
+    ASSERT_TRUE(openHistory(serverPlace(conninfo), false).store);
+    pq::Connection(conninfo).exec("ALTER TABLE reading ADD CONSTRAINT no_poison CHECK (serial <> 'POISON')");
+    const std::string out = (folder.path() / "out").string();
+    const std::string command = "HOME='" + folder.path().string() + "' FRAMETICK_HISTORY='" + conninfo + "' " FRAMETICK_CLI
+                                " --history-import " + file.string() + " >" + out + " 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::ifstream in(out);
+    const std::string said(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(said.find(": 2 new, 0 there already, 1 refused."), std::string::npos) << said;
+    EXPECT_NE(said.find("1 reading was not imported"), std::string::npos) << said;
+    EXPECT_NE(said.find("no_poison"), std::string::npos) << said;
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 2);
+}
+
 }  // namespace
 }  // namespace frametick::history
 
