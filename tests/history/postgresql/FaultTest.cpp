@@ -34,8 +34,8 @@ using test::TestServer;
 // fault-proxy.py in a process of its own, between the desk and the server.
 class FaultProxy {
 public:
-    FaultProxy(const std::string& mode, const std::filesystem::path& folder) {
-        const auto portFile = (folder / "proxy-port").string();
+    FaultProxy(const std::string& mode, const std::filesystem::path& folder) : portFile_((folder / "proxy-port").string()) {
+        const auto& portFile = portFile_;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::execlp("python3", "python3", FRAMETICK_FAULT_PROXY, server().port().c_str(), mode.c_str(), portFile.c_str(),
@@ -57,15 +57,20 @@ public:
     FaultProxy& operator=(const FaultProxy&) = delete;
 
     // Every connection from now on: bytes taken and never passed on; or cut (RST).
-    void stall() const { signal(SIGUSR1); }
-    void reset() const { signal(SIGUSR2); }
+    void stall() const { signal(SIGUSR1, "stalled"); }
+    void reset() const { signal(SIGUSR2, "reset"); }
     const std::string& port() const { return port_; }
 
 private:
-    void signal(int number) const {
+    // Sends the signal and waits until the proxy says the fault holds.
+    void signal(int number, const std::string& acknowledged) const {
         ::kill(pid_, number);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the proxy has taken it
+        for (int tries = 0; tries < 400 && !std::filesystem::exists(portFile_ + "." + acknowledged); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (!std::filesystem::exists(portFile_ + "." + acknowledged))
+            ADD_FAILURE() << "the fault proxy never said it " << acknowledged;
     }
+    std::string portFile_;
     pid_t pid_ = -1;
     std::string port_;
 };

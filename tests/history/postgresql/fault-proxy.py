@@ -8,7 +8,8 @@ passes each connection on to 127.0.0.1:SERVER_PORT. MODE:
   pass            passes everything on, until told otherwise:
                   SIGUSR1 stalls every connection (bytes are taken and never passed on,
                   as on a route lost after login); SIGUSR2 resets every connection
-                  (TCP RST)
+                  (TCP RST); each then writes PORT_FILE.stalled or PORT_FILE.reset once
+                  it holds
   strip-tls       answers "N" to the desk's request for TLS (and for GSSAPI
                   encryption), as a man in the middle would, then passes on the rest
   stall-at-start  takes connections and never answers
@@ -31,7 +32,12 @@ connections = []
 lock = threading.Lock()
 
 
-def reset_all(*_):
+def acknowledge(port_file, what):
+    with open(f"{port_file}.{what}", "w"):
+        pass
+
+
+def reset_all():
     with lock:
         for sock in connections:
             try:
@@ -114,8 +120,16 @@ def main():
     server_port, mode, port_file = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     if mode not in ("pass", "strip-tls", "stall-at-start"):
         sys.exit(f"fault-proxy.py: unknown mode {mode}")
-    signal.signal(signal.SIGUSR1, lambda *_: stalled.set())
-    signal.signal(signal.SIGUSR2, reset_all)
+    def stall(*_):
+        stalled.set()
+        acknowledge(port_file, "stalled")
+
+    def reset(*_):
+        reset_all()
+        acknowledge(port_file, "reset")
+
+    signal.signal(signal.SIGUSR1, stall)
+    signal.signal(signal.SIGUSR2, reset)
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind((LOOPBACK, 0))
