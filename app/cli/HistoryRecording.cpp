@@ -41,23 +41,27 @@ history::SqliteStore* HistorySession::local() {
     return static_cast<history::SqliteStore*>(local_.get());
 }
 
-void HistorySession::keepToSend(const history::Reading& reading) {
-    if (reading.shutterCount > history::kMaxStoredCount || reading.mechanicalShutterCount.value_or(0) > history::kMaxStoredCount) {
-        // No server takes it: kept here, and not queued where it would wait for ever.
-        say("The reading's count is too large to be a count: it is set aside on this desk and not sent.");
-        setAside(reading);
-        return;
-    }
+std::optional<std::int64_t> HistorySession::keepToSend(const history::Reading& reading) {
     auto* desk = local();
     if (!desk) {
         say("the reading could not be kept on this desk either: it is not recorded.");
-        return;
+        return std::nullopt;
     }
-    if (const auto error = desk->keepToSend(reading); !error.empty()) {
+    std::int64_t id = 0;
+    if (const auto error = desk->keepToSend(reading, &id); !error.empty()) {
         say(error);
-        return;
+        return std::nullopt;
     }
-    keptToSend_ = true;
+    return id;
+}
+
+void HistorySession::strikeOff(std::int64_t id) {
+    try {
+        local()->sent(id);
+    } catch (const history::StoreError& e) {
+        say(local()->name() + ": a reading the server took could not be struck off (it is sent again, harmlessly): " +
+            e.what());
+    }
 }
 
 void HistorySession::setAside(const history::Reading& reading) {
@@ -187,32 +191,52 @@ void HistorySession::record(const history::Reading& reading) {
     const auto held = lock();
     if (!on()) return;
     const bool server = !place_.server.empty();
-    auto* history = store();
-    if (!history) {
-        if (serverAway_) keepToSend(reading);
-        return;
-    }
-    const auto error = history->record(reading);
-    for (const auto& message : history->takeMessages()) say(message);
-    if (error.empty()) return;
-    if (server && history->refusedAsData()) {
-        // This reading alone: the later ones go to the server as ever.
-        say(error + " It is set aside on this desk and not sent again.");
+    if (server && (reading.shutterCount > history::kMaxStoredCount ||
+                   reading.mechanicalShutterCount.value_or(0) > history::kMaxStoredCount)) {
+        // No server takes it: kept here, and not queued where it would wait for ever.
+        say("The reading's count is too large to be a count: it is set aside on this desk and not sent.");
         setAside(reading);
         return;
     }
-    if (server) {
-        // Away, timed out, or refused for who this desk is: this reading and the
-        // run's later ones wait here, the reason said once.
-        say(error);
-        store_.reset();
-        serverAway_ = true;
-        keepToSend(reading);
+    auto* history = store();
+    if (!history) {
+        if (serverAway_ && keepToSend(reading)) keptToSend_ = true;
         return;
     }
-    // Said once: a full disk would refuse every later reading of the run too.
-    say(error + " Later readings of this run are not recorded either.");
+    if (!server) {
+        const auto error = history->record(reading);
+        for (const auto& message : history->takeMessages()) say(message);
+        if (error.empty()) return;
+        // Said once: a full disk would refuse every later reading of the run too.
+        say(error + " Later readings of this run are not recorded either.");
+        store_.reset();
+        return;
+    }
+    // Kept on this desk before it is sent: a run killed while the server answers (or
+    // while it never does) leaves the reading waiting here, never nowhere.
+    const auto ahead = keepToSend(reading);
+    const auto error = history->record(reading);
+    for (const auto& message : history->takeMessages()) say(message);
+    if (error.empty()) {
+        if (ahead) strikeOff(*ahead);
+        return;
+    }
+    if (history->refusedAsData()) {
+        // This reading alone, kept on this desk unsent: the later ones go to the
+        // server as ever.
+        say(error + " It is set aside on this desk and not sent again.");
+        if (ahead)
+            strikeOff(*ahead);
+        else
+            setAside(reading);
+        return;
+    }
+    // Away, timed out, or refused for who this desk is: this reading and the run's
+    // later ones wait here, the reason said once.
+    say(error);
     store_.reset();
+    serverAway_ = true;
+    if (ahead) keptToSend_ = true;
 }
 
 }  // namespace frametick::app

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -71,9 +72,11 @@ public:
 
 private:
     void say(const std::string& message);
-    // A reading the server could not take: kept in this desk's own history to be
-    // sent at the next run that reaches it.
-    void keepToSend(const history::Reading& reading);
+    // A reading the server has not taken: kept in this desk's own history to be
+    // sent at the next run that reaches it. The row's id, or nullopt (said why).
+    std::optional<std::int64_t> keepToSend(const history::Reading& reading);
+    // The server took the reading kept as row `id`: it waits no more.
+    void strikeOff(std::int64_t id);
     // A reading the server refused for what it holds, kept on this desk only.
     void setAside(const history::Reading& reading);
     // Sends what waits on this desk to the server `store` reached.

@@ -478,7 +478,7 @@ void SqliteStore::readWhole(const std::function<void()>& read) {
     read();
 }
 
-std::string SqliteStore::keepToSend(const Reading& reading) {
+std::string SqliteStore::keepToSend(const Reading& reading, std::int64_t* id) {
     if (reading.shutterCount > kMaxStoredCount || reading.mechanicalShutterCount.value_or(0) > kMaxStoredCount)
         return "The reading was not kept to be sent: its count is too large to be a count.";
     // Kept and marked at once: a run killed between the two would leave a reading on
@@ -493,6 +493,12 @@ std::string SqliteStore::keepToSend(const Reading& reading) {
         mark.bind(1, bodyKey(stored.make, stored.model, stored.serial));
         mark.bind(2, static_cast<std::int64_t>(reading.shutterCount));
         mark.run();
+        if (id) {
+            auto row = db_.prepare("SELECT id FROM reading WHERE body = ?1 AND shutter_count = ?2 ORDER BY id LIMIT 1");
+            row.bind(1, bodyKey(stored.make, stored.model, stored.serial));
+            row.bind(2, static_cast<std::int64_t>(reading.shutterCount));
+            *id = row.step() ? row.integer(0) : 0;
+        }
         transaction.commit();
     };
     try {

@@ -60,7 +60,8 @@ public:
     };
     // Records `reading` here and marks it (or the body's row at that count) to be
     // sent, in one transaction.
-    std::string keepToSend(const Reading& reading);
+    // `id` (where given) is then the row's id, for sent().
+    std::string keepToSend(const Reading& reading, std::int64_t* id = nullptr);
     std::vector<Waiting> waiting();
     std::size_t waitingCount();
     // The server has the reading of row `id`: it waits no more.

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -139,7 +141,9 @@ struct Fault {
     const char* said;  // said exactly once by the run ("" for nothing in particular)
     std::size_t waiting;
     std::int64_t onServer;
-    std::size_t onDesk;  // readings the desk's own file holds, waiting or set aside
+    // Readings the desk's own file holds: each is kept there before it is sent, and
+    // stays (no longer waiting) once the server has it or refused it.
+    std::size_t onDesk;
     std::function<void(const Trial&, const std::string& said)> check = {};
     int timeoutSeconds = 0;  // the reading's --timeout
 };
@@ -147,13 +151,13 @@ struct Fault {
 const Fault kFaults[] = {
     {"route_lost_after_login", "pass", {},
      [](Trial& t, std::size_t i) { if (i == 1) t.proxy->stall(); },
-     {reading("A", 1), reading("A", 2), reading("A", 3)}, "did not answer within 10 s", 2, 1, 2},
+     {reading("A", 1), reading("A", 2), reading("A", 3)}, "did not answer within 10 s", 2, 1, 3},
     {"route_lost_within_a_reading_deadline_of_3_s", "pass", {},
      [](Trial& t, std::size_t i) { if (i == 1) t.proxy->stall(); },
-     {reading("A", 1), reading("A", 2)}, "did not answer within 3 s", 1, 1, 1, {}, 3},
+     {reading("A", 1), reading("A", 2)}, "did not answer within 3 s", 1, 1, 2, {}, 3},
     {"connection_reset_after_login", "pass", {},
      [](Trial& t, std::size_t i) { if (i == 1) t.proxy->reset(); },
-     {reading("A", 1), reading("A", 2), reading("A", 3)}, "The reading was not recorded in", 2, 1, 2},
+     {reading("A", 1), reading("A", 2), reading("A", 3)}, "The reading was not recorded in", 2, 1, 3},
     {"tls_stripped_by_a_man_in_the_middle", "strip-tls", {}, {}, {reading("A", 1)},
      "server does not support SSL, but SSL was required", 1, 0, 1},
     {"server_that_never_answers", "stall-at-start", {}, {}, {reading("A", 1)}, "cannot be reached", 1, 0, 1},
@@ -185,20 +189,20 @@ const Fault kFaults[] = {
      {}, {reading("A", 1)}, "read-only transaction", 1, 0, 1},
     {"row_the_server_refuses_as_data", nullptr,
      [](Trial& t) { t.exec("ALTER TABLE reading ADD CONSTRAINT no_poison CHECK (serial <> 'POISON')"); }, {},
-     {reading("POISON", 1), reading("A", 1)}, "set aside on this desk", 0, 1, 1},
+     {reading("POISON", 1), reading("A", 1)}, "set aside on this desk", 0, 1, 2},
     {"count_past_32_bits", nullptr, {}, {}, {reading("A", 9'200'000'000'000'000'000ull), reading("A", 1)},
-     "too large to be a count", 0, 1, 1},
+     "too large to be a count", 0, 1, 2},
     {"count_past_32_bits_while_the_server_is_away", nullptr, [](Trial& t) { t.desk = throughPort(t.desk, closedPort()); }, {},
      {reading("A", 9'200'000'000'000'000'000ull), reading("A", 1)}, "set aside on this desk", 1, 0, 2},
     {"texts_and_a_file_name_not_utf8", nullptr, {}, {},
-     {withTexts("A", "\xff\xfe ok \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "/photos/\xff.NEF")}, "", 0, 1, 0,
+     {withTexts("A", "\xff\xfe ok \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "/photos/\xff.NEF")}, "", 0, 1, 1,
      [](const Trial& t, const std::string&) {
          const auto row = pq::Connection(t.admin).exec("SELECT owner_name, origin FROM reading");
          EXPECT_EQ(row.text(0, 0), "\xEF\xBF\xBD\xEF\xBF\xBD ok \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
                                    "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
          EXPECT_EQ(row.text(0, 1), "/photos/\xEF\xBF\xBD.NEF");
      }},
-    {"text_past_the_bound", nullptr, {}, {}, {withTexts("A", std::string(4095, 'x') + "\xc3\xa9", "")}, "", 0, 1, 0,
+    {"text_past_the_bound", nullptr, {}, {}, {withTexts("A", std::string(4095, 'x') + "\xc3\xa9", "")}, "", 0, 1, 1,
      [](const Trial& t, const std::string&) {
          EXPECT_EQ(pq::Connection(t.admin).exec("SELECT owner_name FROM reading").text(0, 0), std::string(4095, 'x'));
      }},
@@ -208,7 +212,7 @@ const Fault kFaults[] = {
                 " RAISE NOTICE E'\\x1b]0;owned\\x07\\nShutter Count: 999999'; RETURN NEW; END $$");
          t.exec("CREATE TRIGGER noisy BEFORE INSERT ON reading FOR EACH ROW EXECUTE FUNCTION noisy()");
      },
-     {}, {reading("A", 1)}, "says: ", 0, 1, 0,
+     {}, {reading("A", 1)}, "says: ", 0, 1, 1,
      [](const Trial&, const std::string& said) {
          EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
          EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
@@ -222,7 +226,7 @@ const Fault kFaults[] = {
          ASSERT_EQ(file.keepToSend(reading("POISON", 1)), "");
          ASSERT_EQ(file.keepToSend(reading("A", 1)), "");
      },
-     {}, {reading("B", 1)}, "is not sent again", 0, 2, 2},
+     {}, {reading("B", 1)}, "is not sent again", 0, 2, 3},
 };
 
 class Faults : public ::testing::TestWithParam<Fault> {};
@@ -260,9 +264,7 @@ TEST_P(Faults, EachReadingEndsOnTheServerOrOnTheDeskWithinTheDeadline) {
     proxy.reset();
     EXPECT_EQ(desk.waiting(), fault.waiting) << said;
     EXPECT_EQ(rowsOn(trial.admin), fault.onServer) << said;
-    if (fault.onDesk > 0 || std::filesystem::exists(desk.file())) {
-        EXPECT_EQ(desk.kept(), fault.onDesk) << said;
-    }
+    EXPECT_EQ(desk.kept(), fault.onDesk) << said;
     if (fault.check) fault.check(trial, said);
 }
 
@@ -300,6 +302,46 @@ TEST(WindowRecording, NeverWaitsOnAStalledServer) {
     EXPECT_NE(err.str().find("did not answer within 10 s"), std::string::npos) << err.str();
     EXPECT_EQ(desk.waiting(), 1u) << err.str();
     EXPECT_EQ(rowsOn(admin), 1);
+}
+
+// frametick-cli killed while its reading's INSERT waits on the server (a table
+// another session locked): the reading was kept on the desk before it was sent, and
+// waits there for the next run.
+TEST(KilledDesk, AReadingKilledMidStatementWaitsOnTheDesk) {
+    test::TempFolder folder;
+    const auto admin = server().freshDatabase();
+    Place place;
+    place.server = admin;
+    ASSERT_TRUE(openHistory(place, false).store);
+    pq::Connection held(admin);
+    held.exec("BEGIN");
+    held.exec("LOCK TABLE reading IN ACCESS EXCLUSIVE MODE");
+    const auto home = folder.path() / "home";
+    const pid_t cli = ::fork();
+    if (cli == 0) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("FRAMETICK_HISTORY", admin.c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execl(FRAMETICK_CLI, "frametick-cli", "--virtual-camera", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool waiting = false;
+    for (int tries = 0; tries < 200 && !waiting; ++tries) {
+        waiting = pq::Connection(admin)
+                      .exec("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND application_name = 'frametick'")
+                      .integer(0, 0) > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ::kill(cli, SIGKILL);
+    ::waitpid(cli, nullptr, 0);
+    ASSERT_TRUE(waiting) << "frametick-cli never waited on the lock";
+    held.exec("ROLLBACK");
+    const Desk desk{home.string(), admin};
+    EXPECT_EQ(desk.waiting(), 1u);
+    EXPECT_EQ(rowsOn(admin), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, Faults, ::testing::ValuesIn(kFaults), [](const auto& p) { return std::string(p.param.name); });
