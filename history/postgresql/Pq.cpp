@@ -309,7 +309,10 @@ bool isLocalHost(std::string_view host) {
     if (host.empty() || host.front() == '/' || host.front() == '@') return true;
     std::string lower(host);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == "localhost" || lower.starts_with("127.") || lower == "::1" || lower == "[::1]";
+    // 127.0.0.0/8 as an address only: "127.0.0.1.example.com" is a name like any other.
+    const bool loopbackAddress =
+        lower.starts_with("127.") && lower.find_first_not_of("0123456789.") == std::string::npos;
+    return lower == "localhost" || loopbackAddress || lower == "::1" || lower == "[::1]";
 }
 
 std::string clearTextRefusal(const std::string& conninfo) {

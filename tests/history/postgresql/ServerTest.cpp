@@ -263,6 +263,8 @@ const Refusal kRefusals[] = {
     // Refused before anything is sent (192.0.2.0/24 is for documentation: nobody answers there).
     {"clear_text_to_a_host_not_local", "", [](const TestServer&) { return std::string("host=192.0.2.7 dbname=x sslmode=prefer"); },
      "FRAMETICK_HISTORY_CLEARTEXT=yes"},
+    {"clear_text_to_a_name_that_looks_local", "",
+     [](const TestServer&) { return std::string("host=127.0.0.1.example.com dbname=x sslmode=disable"); }, "in clear text"},
     {"clear_text_by_the_environment", "PGSSLMODE=disable",
      [](const TestServer&) { return std::string("postgresql://db.example.com/x"); }, "in clear text"},
     {"certificate_checked_by_default", "",
