@@ -88,7 +88,7 @@ void HistorySession::sendWaiting(history::HistoryStore& server) {
     if (localPath_.empty() || !std::filesystem::exists(localPath_, missing)) return;
     auto* desk = local();
     if (!desk) return;
-    std::size_t sent = 0, left = 0, setAside = 0;
+    std::size_t sent = 0, left = 0;
     try {
         const auto waiting = desk->waiting();
         left = waiting.size();
@@ -105,7 +105,6 @@ void HistorySession::sendWaiting(history::HistoryStore& server) {
                 // Refused for what it holds, it would be refused again: it stays on
                 // this desk, and no longer holds up the readings behind it.
                 say(error + " It stays on this desk, in \"" + desk->where() + "\", and is not sent again.");
-                ++setAside;
             } else {
                 ++sent;
             }
@@ -214,11 +213,13 @@ void HistorySession::record(const history::Reading& reading) {
     }
     // Kept on this desk before it is sent: a run killed while the server answers (or
     // while it never does) leaves the reading waiting here, never nowhere.
-    const auto ahead = keepToSend(reading);
+    // (A desk without a history of its own sends it all the same.)
+    // Its row's id, 0 where it could not be kept (SQLite's ids start at 1).
+    const std::int64_t ahead = local() ? keepToSend(reading).value_or(0) : 0;
     const auto error = history->record(reading);
     for (const auto& message : history->takeMessages()) say(message);
     if (error.empty()) {
-        if (ahead) strikeOff(*ahead);
+        if (ahead) strikeOff(ahead);
         return;
     }
     if (history->refusedAsData()) {
@@ -226,7 +227,7 @@ void HistorySession::record(const history::Reading& reading) {
         // server as ever.
         say(error + " It is set aside on this desk and not sent again.");
         if (ahead)
-            strikeOff(*ahead);
+            strikeOff(ahead);
         else
             setAside(reading);
         return;
@@ -236,7 +237,10 @@ void HistorySession::record(const history::Reading& reading) {
     say(error);
     store_.reset();
     serverAway_ = true;
-    if (ahead) keptToSend_ = true;
+    if (ahead)
+        keptToSend_ = true;
+    else if (!local())
+        say("the reading could not be kept on this desk either: it is not recorded.");
 }
 
 }  // namespace frametick::app
