@@ -10,6 +10,13 @@ stops it afterwards.
    wall time and peak memory (the process's maximum resident set).
 3. Ten desks recording at once: ten processes, 200 readings each of bodies of their
    own, into one server (and into one file, to compare): readings per second in all.
+4. What the deadlines cost: one reading recorded on the server with the desk's
+   defaults (keepalives, tcp_user_timeout, statement_timeout, lock_timeout and
+   idle_in_transaction_session_timeout sent as options) and with all of them off in
+   the connection string.
+5. --history's memory over hostile rows: ten rows whose owner names are 50 MiB each
+   (written past the layout's checks, as under an older layout), and 5,000 rows with
+   four texts at the 4,096-byte bound.
 
 Usage: bench/shared-history-timings.py [--build-dir build/native] [--runs 7]
 """
@@ -67,7 +74,8 @@ def main():
 
         def database(name):
             subprocess.run(["psql", admin, "-q", "-c", f"CREATE DATABASE {name}"], check=True)
-            return f"host=127.0.0.1 port={values['FRAMETICK_TEST_PG_PORT']} user=frametick dbname={name}"
+            return (f"host=127.0.0.1 port={values['FRAMETICK_TEST_PG_PORT']} user=frametick dbname={name}"
+                    f" sslrootcert={values['FRAMETICK_TEST_PG_CERTS']}/server.crt")
 
         # 1. One reading a process, a new count each time.
         server = database("one_reading")
@@ -114,6 +122,42 @@ def main():
             if any(codes):
                 sys.exit(f"a desk failed: {codes}")
             print(f"   {name:6}: 2,000 readings in {wall:.2f} s, {2000 / wall:,.0f} readings a second in all")
+
+        # 4. The deadlines' cost on one reading.
+        deadlines = database("deadlines")
+        without = deadlines + " keepalives=0 tcp_user_timeout=0 options='-c application_name=frametick'"
+        timings = {"defaults": [], "none": []}
+        for i in range(args.runs):
+            scenario = os.path.join(tmp, f"deadline-{i}.json")
+            with open(scenario, "w") as f:
+                json.dump({"cameras": [{"properties": {"2": "Canon EOS 7D", "21": "0580123456"},
+                                        "shutter_count": 20000 + i}]}, f)
+            for name, history in (("defaults", deadlines), ("none", without)):
+                timings[name].append(run([cli, f"--virtual-camera={scenario}"], env_with(history, tmp)))
+        print(f"4. one reading recorded on the server, with and without the deadlines (medians of {args.runs}):")
+        for name, rows in timings.items():
+            print(f"   {name:8}: {statistics.median(r[0] for r in rows) * 1000:7.1f} ms wall,"
+                  f" {statistics.median(r[1] for r in rows) * 1000:6.1f} ms CPU")
+
+        # 5. --history over hostile rows.
+        hostile = database("hostile")
+        subprocess.run([seed, hostile, "--bodies", "0", "--readings", "0"], check=True)
+        admin_hostile = hostile
+        for sql in ("ALTER TABLE reading DROP CONSTRAINT reading_texts",
+                    "INSERT INTO reading (make, model, serial, shutter_count, source, read_at, body, owner_name)"
+                    " SELECT 'Canon', 'Canon EOS 7D', 'H' || i, 1, 'camera', 'x', E'EOS7D\\tH' || i,"
+                    " repeat('x', 52428800) FROM generate_series(1, 10) i",
+                    "INSERT INTO reading (make, model, serial, shutter_count, source, read_at, body, owner_name,"
+                    " artist_name, copyright, firmware_version)"
+                    " SELECT 'Canon', 'Canon EOS 7D', 'B' || (i % 100), i, 'camera', 'x', E'EOS7D\\tB' || (i % 100),"
+                    " repeat('o', 4096), repeat('a', 4096), repeat('c', 4096), repeat('f', 4096)"
+                    " FROM generate_series(1, 5000) i"):
+            subprocess.run(["psql", admin_hostile, "-q", "-c", sql], check=True)
+        print("5. --history over 10 rows of 50 MiB owner names and 5,000 rows of four 4,096-byte texts:")
+        for label, extra in (("--history", []), ("--history --json", ["--json"]), ("--history B7", ["B7"])):
+            rows = [run([cli, "--history"] + extra, env_with(hostile, tmp)) for _ in range(3)]
+            print(f"   {label:17}: {statistics.median(r[0] for r in rows) * 1000:7.1f} ms wall,"
+                  f" peak memory {max(r[2] for r in rows) / 1024:.1f} MiB")
     finally:
         subprocess.run(["bash", script, "stop", state])
         shutil.rmtree(tmp, ignore_errors=True)

@@ -22,8 +22,8 @@ std::vector<Reading> HistoryStore::readings() {
     return out;
 }
 
-Opened openHistory(const Place& place, bool forReading) {
-    if (!place.server.empty()) return openServerHistory(place.server, forReading);
+Opened openHistory(const Place& place, bool forReading, int deadlineMs) {
+    if (!place.server.empty()) return openServerHistory(place.server, forReading, deadlineMs);
     return forReading ? SqliteStore::openForReading(place.path) : SqliteStore::open(place.path);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The history of readings, whichever engine keeps it: a SQLite file on this desk
 // (sqlite/), or a PostgreSQL database several desks share (postgresql/). Both keep
-// the same layout version and the same rule (a body's count recorded once keeps its
-// first row). Nothing here throws at the caller while recording: a history that
-// cannot be opened or written says why, and the reading it was given still stands.
+// the same readings and the same rule (a body's count recorded once keeps its first
+// row); the server's layout adds rights of its own (postgresql/PgSchema.h). Nothing
+// here throws at the caller while recording: a history that cannot be opened or
+// written says why, and the reading it was given still stands. Every text is made
+// storable first (StorableText.h).
 
 #include <filesystem>
 #include <functional>
@@ -59,6 +61,10 @@ public:
     // Every reading in the order of readings(), one at a time: what holds only a body
     // at once needs no more memory than that.
     virtual void eachReading(const std::function<void(Reading&&)>& visit) = 0;
+    // The same, each reading without the texts a list of bodies does not show (its
+    // firmware version, owner, artist, copyright and count source left empty): a
+    // server need not send them.
+    virtual void eachReadingBrief(const std::function<void(Reading&&)>& visit) { eachReading(visit); }
     // Runs `read` (which uses the three above, starting afresh each time); where the
     // engine can mend what it found (a damaged file), it does so and runs `read` once
     // more. Throws StoreError.
@@ -72,6 +78,9 @@ public:
     // False once a server's connection was lost: what could not be recorded may wait
     // on this desk.
     virtual bool reachable() const { return true; }
+    // Whether the last record() failed for the reading itself (a text or a count the
+    // history's rules refuse), not for the history: sent again, it would fail again.
+    virtual bool refusedAsData() const { return false; }
 };
 
 // "The history file PATH" as messages name it.

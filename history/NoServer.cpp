@@ -4,7 +4,7 @@
 
 namespace frametick::history {
 
-Opened openServerHistory(const std::string& conninfo, bool) {
+Opened openServerHistory(const std::string& conninfo, bool, int) {
     Opened opened;
     opened.messages.push_back(serverName(describeServer(conninfo)) +
                               " cannot be used: this build has no PostgreSQL support; readings are not recorded.");

@@ -7,6 +7,8 @@
 namespace frametick::history {
 
 // `place` names a file or a server (not off, not without a path).
-Opened openHistory(const Place& place, bool forReading);
+// `deadlineMs` bounds each wait on a server (ServerHistory.h).
+inline constexpr int kHistoryDeadlineMs = 10'000;
+Opened openHistory(const Place& place, bool forReading, int deadlineMs = kHistoryDeadlineMs);
 
 }  // namespace frametick::history

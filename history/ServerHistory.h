@@ -10,8 +10,10 @@
 namespace frametick::history {
 
 // Connects to the history named by the libpq connection string `conninfo` and brings
-// its tables up to date (`forReading`: nothing is made on a database without them).
-Opened openServerHistory(const std::string& conninfo, bool forReading);
+// its tables up to date (`forReading`: nothing is made on a database without them),
+// waiting at most `deadlineMs` for the connection and for each statement (a longer
+// one is cut to the history's own bound of 10 s).
+Opened openServerHistory(const std::string& conninfo, bool forReading, int deadlineMs);
 
 // "The history server "HOST:PORT/DB"", as messages name it.
 std::string serverName(std::string_view where);

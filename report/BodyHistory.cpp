@@ -75,7 +75,7 @@ std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
             bodies.push_back(std::move(body));
         }
     };
-    store.eachReading([&](history::Reading&& r) {
+    store.eachReadingBrief([&](history::Reading&& r) {
         if (!current.empty() && history::bodyKey(current.back().make, current.back().model, current.back().serial) !=
                                     history::bodyKey(r.make, r.model, r.serial))
             finish();

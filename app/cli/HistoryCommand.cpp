@@ -15,6 +15,7 @@
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 #include "history/OpenHistory.h"
+#include "history/sqlite/SqliteStore.h"
 
 namespace frametick::app {
 namespace {
@@ -202,28 +203,45 @@ int runHistoryImport(const HistoryOptions& options, HistorySession& session, std
         err << say("\"" + options.importFile + "\" is the history itself: nothing to import");
         return kNothing;
     }
-    auto source = history::HistoryStore::openForReading(file);
+    // Opened immutably: the file is another desk's, or a copy kept as it was.
+    auto source = history::SqliteStore::openToImport(file);
     for (const auto& message : source.messages) err << say(message);
     if (!source.store) return kNothing;
     auto* target = session.store();
     if (!target) return kNothing;
-    std::size_t read = 0, added = 0;
-    std::string error;
+    std::size_t read = 0, added = 0, skipped = 0;
+    std::string error, firstSkip;
     try {
-        source.store->eachReading([&](history::Reading&& r) {
-            if (!error.empty()) return;
-            bool made = false;
-            error = target->record(r, &made);
-            if (!error.empty()) return;
-            ++read;
-            if (made) ++added;
+        source.store->readWhole([&] {
+            read = added = skipped = 0;
+            source.store->eachReading([&](history::Reading&& r) {
+                if (!error.empty()) return;
+                bool made = false;
+                const std::string refused = target->record(r, &made);
+                if (!refused.empty() && target->refusedAsData()) {
+                    // One row the history refuses for what it holds: the rest go on.
+                    if (firstSkip.empty()) firstSkip = refused;
+                    ++skipped;
+                    return;
+                }
+                error = refused;
+                if (!error.empty()) return;
+                ++read;
+                if (made) ++added;
+            });
         });
     } catch (const history::StoreError& e) {
         error = source.store->name() + " could not be read whole: " + e.what();
     }
+    for (const auto& message : source.store->takeMessages()) err << say(message);
     for (const auto& message : target->takeMessages()) err << say(message);
     out << read << (read == 1 ? " reading" : " readings") << " of \"" << printable(options.importFile) << "\" imported into "
-        << printable(target->where()) << ": " << added << " new, " << (read - added) << " there already.\n";
+        << printable(target->where()) << ": " << added << " new, " << (read - added) << " there already";
+    if (skipped > 0) out << ", " << skipped << " refused";
+    out << ".\n";
+    if (skipped > 0)
+        err << say(std::to_string(skipped) + (skipped == 1 ? " reading was" : " readings were") +
+                   " not imported, the history refusing what they hold; the first: " + firstSkip);
     if (!error.empty()) {
         err << say(error);
         return kNothing;
@@ -265,6 +283,7 @@ int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count,
     history::ProcessEnvironment environment;
     HistorySession session(options, environment, err);
     if (backend.virtualCamera) session.skipUnlessExplicit();
+    session.limitTo(backend.timeoutSeconds);
     session.record(*reading);
     if (options.reportFile.empty()) return status;
     std::vector<BodyHistory> pool;

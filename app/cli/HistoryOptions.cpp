@@ -106,9 +106,13 @@ std::string_view historyOptionsHelp() {
            "                         \"history = ...\" in $XDG_CONFIG_HOME/frametick/frametick.conf (Windows:\n"
            "                         %APPDATA%\\Frametick\\frametick.conf), names:\n"
            "                         a file, or a PostgreSQL server shared by several desks\n"
-           "                         (postgresql://HOST/DB or \"host=HOST dbname=DB sslmode=verify-full\";\n"
+           "                         (postgresql://HOST/DB or \"host=HOST dbname=DB\"; the server's certificate\n"
+           "                         is checked (sslmode=verify-full, the CA in ~/.postgresql/root.crt or\n"
+           "                         sslrootcert=) unless the string says otherwise; clear text to a host\n"
+           "                         that is not this machine only with FRAMETICK_HISTORY_CLEARTEXT=yes;\n"
            "                         passwords only through ~/.pgpass (Windows:\n"
-           "                         %APPDATA%\\postgresql\\pgpass.conf), pg_service.conf or PGPASSWORD)\n"
+           "                         %APPDATA%\\postgresql\\pgpass.conf), pg_service.conf or PGPASSWORD;\n"
+           "                         a reading the server did not take waits on this desk to be sent)\n"
            "                         (--history exits 0 when a body was shown, 1 when none is recorded;\n"
            "                         a report that cannot be written makes the exit status 1)\n";
 }

@@ -7,6 +7,7 @@
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 #include "photo/PhotoReading.h"
+#include "report/BodyHistory.h"
 #include "report/BodyReport.h"
 #include "report/PhotoReport.h"
 #include "report/ReadingReport.h"
@@ -49,8 +50,17 @@ std::string WindowSharing::proposedReportName(const ui::ShownReading& reading) c
 
 std::string WindowSharing::saveReport(const ui::ShownReading& reading, const std::string& path) {
     if (!reading.record) return "no report: the reading has no shutter count";
-    std::vector<BodyHistory> pool;
-    const auto bodies = reportBodies({*reading.record}, session_, pool, err_);
+    std::vector<BodyHistory> pool, bodies;
+    // The window's recorder may be using the history on its own thread meanwhile (a
+    // slow server holds it up to a statement's deadline): the window does not wait
+    // for it, and the page shows this reading alone.
+    const auto held = session_.lockIfFree();
+    if (held.owns_lock()) {
+        bodies = reportBodies({*reading.record}, session_, pool, err_);
+    } else {
+        err_ << "frametick: the history is busy recording: the report shows this reading alone\n";
+        pool = bodies = groupBodies({*reading.record});
+    }
     const auto target = history::utf8Path(path);
     if (bodies.empty()) return "no report: the reading has no shutter count";
     const std::string error = writeBodyReport(target, bodies.front(), pool, history::nowIsoTime());

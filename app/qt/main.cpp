@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
     const std::string origin = choice.virtualCamera ? "virtual camera" : choice.port.empty() ? "usb" : choice.port;
     // Copy Reading and Save Report give what the command line prints and --report writes.
     frametick::app::WindowSharing sharing(history, std::cerr);
-    return frametick::app::runApplication(application, *backend, photos, frametick::app::windowRecorder(history, origin),
-                                          &sharing);
+    // Recorded off the GUI thread: the window never waits on the server.
+    frametick::app::WindowRecorder recording(history, origin);
+    return frametick::app::runApplication(application, *backend, photos, recording.recorder(), &sharing);
 #else
     return frametick::app::runApplication(application, *backend, photos);
 #endif

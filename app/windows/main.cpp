@@ -43,7 +43,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             // reading. The cameras come over USB, through EDSDK.DLL or WPD.
             frametick::history::ProcessEnvironment environment;
             frametick::app::HistorySession history({}, environment, std::cerr, "frametick");
-            Form1->recordReadings(frametick::app::windowRecorder(history, "usb"));
+            // Recorded off the window's thread: the window never waits on the server.
+            frametick::app::WindowRecorder recording(history, "usb");
+            Form1->recordReadings(recording.recorder());
             // The context menu's Copy Reading and Save Report, as frametick-cli.exe
             // prints and writes them.
             frametick::app::WindowSharing sharing(history, std::cerr);

@@ -1,10 +1,13 @@
 #include "PgSchema.h"
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "history/BodyKey.h"
+#include "history/StorableText.h"
 #include "history/sqlite/Schema.h"
 
 namespace frametick::history::postgresql {
@@ -16,8 +19,9 @@ const std::string kLockKey = std::to_string(kApplicationId);
 using Step = std::vector<std::string_view>;
 
 // Step i brings a database of version i to version i + 1, as the SQLite file's steps
-// do. One statement each: PQexecParams runs one at a time. Never edit a shipped step.
-const std::array<Step, kSchemaVersion> kSteps{
+// do. One statement each: the extended protocol runs one at a time. Never edit a
+// shipped step.
+const std::array<Step, kServerLayoutVersion> kSteps{
     // 1: the counts.
     Step{"CREATE TABLE frametick_layout (application_id integer NOT NULL, version integer NOT NULL)",
          "CREATE TABLE reading ("
@@ -43,7 +47,37 @@ const std::array<Step, kSchemaVersion> kSteps{
     // let in keep their first row.
     Step{"DELETE FROM reading a USING reading b WHERE a.body = b.body AND a.shutter_count = b.shutter_count AND a.id > b.id",
          "CREATE UNIQUE INDEX reading_body ON reading (body, shutter_count)"},
+    // 5: rights that hold against a desk. Ids are the server's alone; the body's key
+    // is what the server computes from the make, model and serial (BodyKey.h, the
+    // same steps in SQL); counts and texts are bounded as the readers bound them.
+    // The checks hold for rows from now on: an older row is shown cut to the bound
+    // (PgStore.cpp), not rewritten.
+    // The first layout's key on make, model and serial goes: the body's key holds
+    // the same rows once, and a second unique key would turn two desks' same reading
+    // at the same moment into an error rather than the first row kept.
+    Step{"ALTER TABLE reading ALTER COLUMN id SET GENERATED ALWAYS",
+         "ALTER TABLE reading DROP CONSTRAINT IF EXISTS reading_make_model_serial_shutter_count_key",
+         "CREATE FUNCTION frametick_squeezed(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE"
+         " AS $$ SELECT upper(translate(t, E' \\t\\n\\r\\f\\v', '') COLLATE \"C\") $$",
+         "CREATE FUNCTION frametick_serial_key(serial text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE"
+         " AS $$ SELECT ltrim(CASE WHEN s LIKE 'NO=%' AND length(s) > 3 THEN substr(s, 4) ELSE s END, '0')"
+         " FROM (SELECT frametick_squeezed(serial) AS s) q $$",
+         "CREATE FUNCTION frametick_body_key(make text, model text, serial text) RETURNS text LANGUAGE sql IMMUTABLE"
+         " STRICT PARALLEL SAFE AS $$"
+         " SELECT frametick_squeezed(CASE WHEN maker <> '' AND frametick_squeezed(word) = maker"
+         " AND length(word) < length(m) THEN substr(m, length(word) + 1) ELSE m END)"
+         " || E'\\t' || frametick_serial_key(serial)"
+         " FROM (SELECT m, substring(m FROM E'^[^ \\t\\n\\r\\f\\v]*') AS word,"
+         " frametick_squeezed(rtrim(substring(btrim(make, E' \\t\\n\\r\\f\\v') FROM E'^[^ \\t\\n\\r\\f\\v]*'), ',.'))"
+         " AS maker FROM (SELECT btrim(model, E' \\t\\n\\r\\f\\v') AS m) q) r $$",
+         "ALTER TABLE reading ADD CONSTRAINT reading_body_key CHECK (body = frametick_body_key(make, model, serial)) NOT VALID,"
+         " ADD CONSTRAINT reading_counts CHECK (shutter_count <= 4294967295 AND mechanical_count <= 4294967295) NOT VALID,"
+         " ADD CONSTRAINT reading_texts CHECK (greatest(octet_length(make), octet_length(model), octet_length(serial),"
+         " octet_length(origin), octet_length(count_source), octet_length(recorded_at), octet_length(read_at),"
+         " octet_length(firmware_version), octet_length(owner_name), octet_length(artist_name), octet_length(copyright))"
+         " <= 4096) NOT VALID"},
 };
+static_assert(kMaxStoredTextBytes == 4096 && kMaxStoredCount == 4294967295u, "step 5's checks say these numbers");
 
 // Step 3's keys are made by BodyKey.h's code, one body at a time.
 void fillBodyKeys(pq::Connection& connection) {
@@ -63,10 +97,14 @@ ServerLayout readServerLayout(pq::Connection& connection) {
     // up in the catalog's caches (to_regclass) can miss what another desk committed
     // a moment ago, or see one of its tables and not the other.
     const auto tables = connection.exec(
-        "SELECT count(*) FILTER (WHERE c.relname = 'frametick_layout'), count(*) FILTER (WHERE c.relname = 'reading')"
+        "SELECT count(*) FILTER (WHERE c.relname = 'frametick_layout'), count(*) FILTER (WHERE c.relname = 'reading'),"
+        " coalesce(bool_or(pg_catalog.pg_has_role(c.relowner, 'USAGE')) FILTER (WHERE c.relname = 'frametick_layout'), false),"
+        " coalesce(max(pg_catalog.pg_get_userbyid(c.relowner)) FILTER (WHERE c.relname = 'frametick_layout'), '')"
         " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
         " WHERE n.nspname = current_schema() AND c.relname IN ('frametick_layout', 'reading')");
     const bool ours = tables.integer(0, 0) > 0, readings = tables.integer(0, 1) > 0;
+    layout.owned = tables.text(0, 2) == "t";
+    layout.owner = tables.text(0, 3);
     if (!ours) {
         layout.foreign = readings;
         return layout;
@@ -79,17 +117,26 @@ ServerLayout readServerLayout(pq::Connection& connection) {
 
 ServerLayout migrateServer(pq::Connection& connection) {
     pq::Transaction transaction(connection);
-    connection.exec("SELECT pg_advisory_xact_lock($1::bigint)", {kLockKey});
+    // Tried, not waited for: a desk holding the lock (or stalled while holding it)
+    // costs the others a bounded wait, after which they keep their readings to send.
+    constexpr auto kPause = std::chrono::milliseconds(100);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(connection.deadlineMs());
+    while (connection.exec("SELECT pg_try_advisory_xact_lock($1::bigint)", {kLockKey}).text(0, 0) != "t") {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            throw pq::Error(kLockNotAvailable, "another desk held the layout's lock for " +
+                                                   std::to_string(connection.deadlineMs() / 1000) + " s");
+        std::this_thread::sleep_for(kPause);
+    }
     // Read again under the lock: another desk may have migrated while this one waited.
     const ServerLayout found = readServerLayout(connection);
-    if (found.foreign || found.version >= kSchemaVersion) return found;
-    for (int version = found.version; version < kSchemaVersion; ++version) {
+    if (found.foreign || found.version >= kServerLayoutVersion) return found;
+    for (int version = found.version; version < kServerLayoutVersion; ++version) {
         for (const auto statement : kSteps[static_cast<std::size_t>(version)]) connection.exec(statement);
         if (version + 1 == 3) fillBodyKeys(connection);
     }
     connection.exec("DELETE FROM frametick_layout");
     connection.exec("INSERT INTO frametick_layout (application_id, version) VALUES ($1, $2)",
-                    {std::to_string(kApplicationId), std::to_string(kSchemaVersion)});
+                    {std::to_string(kApplicationId), std::to_string(kServerLayoutVersion)});
     transaction.commit();
     return found;
 }

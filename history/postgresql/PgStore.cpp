@@ -1,16 +1,32 @@
 #include "PgStore.h"
 
+#include <cstdlib>
+
 #include "PgSchema.h"
 #include "history/BodyKey.h"
 #include "history/ServerHistory.h"
+#include "history/StorableText.h"
 #include "history/sqlite/Schema.h"
 
 namespace frametick::history::postgresql {
 namespace {
 
+// Each text within the readers' bound as it comes over (rows of an older layout, or
+// written past the checks, are cut short rather than filling this desk's memory:
+// 1,024 characters are at most 4,096 bytes).
+#define FRAMETICK_BOUNDED(column) \
+    "CASE WHEN octet_length(" column ") <= 4096 THEN " column " ELSE left(" column ", 1024) END"
 constexpr std::string_view kReadingColumns =
-    "make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
-    " firmware_version, owner_name, artist_name, copyright, count_source";
+    FRAMETICK_BOUNDED("make") ", " FRAMETICK_BOUNDED("model") ", " FRAMETICK_BOUNDED("serial")
+    ", shutter_count, mechanical_count, source, " FRAMETICK_BOUNDED("origin") ", " FRAMETICK_BOUNDED("recorded_at") ", "
+    FRAMETICK_BOUNDED("read_at") ", " FRAMETICK_BOUNDED("firmware_version") ", " FRAMETICK_BOUNDED("owner_name") ", "
+    FRAMETICK_BOUNDED("artist_name") ", " FRAMETICK_BOUNDED("copyright") ", " FRAMETICK_BOUNDED("count_source");
+// What a list of bodies shows: the texts it does not show are not sent.
+constexpr std::string_view kBriefColumns =
+    FRAMETICK_BOUNDED("make") ", " FRAMETICK_BOUNDED("model") ", " FRAMETICK_BOUNDED("serial")
+    ", shutter_count, mechanical_count, source, " FRAMETICK_BOUNDED("origin") ", " FRAMETICK_BOUNDED("recorded_at") ", "
+    FRAMETICK_BOUNDED("read_at") ", '', '', '', '', ''";
+#undef FRAMETICK_BOUNDED
 // As the file orders them (bodies by their maker's name, then each body's readings
 // by date), compared byte by byte as SQLite does, whatever the server's collation.
 constexpr std::string_view kOrder =
@@ -19,8 +35,25 @@ constexpr std::string_view kOrder =
 constexpr std::string_view kWithMaker =
     " FROM reading JOIN (SELECT body AS maker_body, min(nullif(upper(make COLLATE \"C\"), '')) AS maker"
     " FROM reading GROUP BY body) makers ON maker_body = body";
-// Rows a cursor hands over at a time: a whole fleet's readings never sit in memory.
-constexpr std::string_view kFetch = "FETCH 2000 FROM frametick_readings";
+// Rows a cursor hands over at a time: a whole fleet's readings never sit in memory,
+// and a batch of rows whose texts are all at the bound stays near 20 MB.
+constexpr std::string_view kFetch = "FETCH 500 FROM frametick_readings";
+
+// The server refused the row for what it holds (SQLSTATE class 22, data exception,
+// or 23, a broken rule of the table), not for who sent it or how.
+bool isDataRefusal(const std::string& state) { return state.starts_with("22") || state.starts_with("23"); }
+
+// Clear text to a host that is not this machine only where the desk says it knows.
+constexpr const char* kClearTextVariable = "FRAMETICK_HISTORY_CLEARTEXT";
+bool clearTextAllowed() {
+    const char* allowed = std::getenv(kClearTextVariable);
+    return allowed && std::string_view(allowed) == "yes";
+}
+std::string clearTextRefused(const std::string& server, const std::string& why) {
+    return server + " is not used: " + why + ". Name the server's CA (sslrootcert=, or ~/.postgresql/root.crt) and leave "
+           "sslmode at verify-full, or, on a network you trust, set " + std::string(kClearTextVariable) +
+           "=yes to send them in clear text knowingly.";
+}
 
 Reading readingOf(const pq::Result& row, int at) {
     Reading r;
@@ -48,7 +81,7 @@ PgStore::PgStore(pq::Connection connection, bool empty)
 
 std::string PgStore::name() const { return serverName(where_); }
 
-Opened PgStore::open(const std::string& conninfo, bool forReading) {
+Opened PgStore::open(const std::string& conninfo, bool forReading, int deadlineMs) {
     Opened opened;
     std::string error;
     const auto password = pq::namesPassword(conninfo, error);
@@ -60,48 +93,80 @@ Opened PgStore::open(const std::string& conninfo, bool forReading) {
         opened.messages.push_back(std::string(kPasswordRefused));
         return opened;
     }
+    if (const auto why = pq::clearTextRefusal(conninfo); !why.empty() && !clearTextAllowed()) {
+        opened.messages.push_back(clearTextRefused(serverName(describeServer(conninfo)), why));
+        return opened;
+    }
     std::optional<pq::Connection> connection;
     try {
-        connection.emplace(conninfo);
+        connection.emplace(conninfo, deadlineMs);
     } catch (const pq::Error& e) {
         opened.unreachable = true;
         opened.messages.push_back(serverName(describeServer(conninfo)) + " cannot be reached: " + e.what());
         return opened;
     }
     const std::string where = connection->where();
+    // A service file may name a host and a clear-text mode that the string does not.
+    if (!connection->encrypted() && !pq::isLocalHost(connection->host()) && !clearTextAllowed()) {
+        opened.messages.push_back(clearTextRefused(serverName(where), "the connection to it is not encrypted"));
+        return opened;
+    }
+    const auto said = [&] {
+        for (const auto& notice : connection->takeNotices()) opened.messages.push_back(serverName(where) + " says: " + notice);
+    };
     try {
         ServerLayout layout = readServerLayout(*connection);
         const bool none = layout.version == 0 && !layout.foreign;
-        if (!(forReading && none) && !layout.foreign && layout.version < kSchemaVersion) layout = migrateServer(*connection);
+        if (!layout.foreign && layout.version > 0 && layout.version < kServerLayoutVersion && !layout.owned) {
+            said();
+            opened.messages.push_back(serverName(where) + " holds an older layout (" + std::to_string(layout.version) +
+                                      ") that only its owner, the role \"" + layout.owner +
+                                      "\", may bring up to date: run this Frametick once as that role (frametick-cli "
+                                      "--history with the owner's connection string). Until then this desk does not use it.");
+            return opened;
+        }
+        if (!(forReading && none) && !layout.foreign && layout.version < kServerLayoutVersion) layout = migrateServer(*connection);
+        said();
         if (layout.foreign) {
             opened.messages.push_back(serverName(where) +
                                       " holds a table \"reading\" that is not Frametick's: it is left as it is, and not used.");
             return opened;
         }
-        if (layout.version > kSchemaVersion) {
+        if (layout.version > kServerLayoutVersion) {
             opened.messages.push_back(serverName(where) + " cannot be used: it was laid out by a newer Frametick (layout " +
                                       std::to_string(layout.version) + "); it is left as it is.");
             return opened;
         }
         opened.store.reset(new PgStore(std::move(*connection), forReading && none));
     } catch (const pq::Error& e) {
+        said();
         opened.unreachable = !connection->ok();
         opened.messages.push_back(serverName(where) + " cannot be used: " + e.what());
     }
     return opened;
 }
 
-std::string PgStore::record(const Reading& r, bool* added) {
-    constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(INT64_MAX);
-    if (r.shutterCount > kLargest || r.mechanicalShutterCount.value_or(0) > kLargest)
+std::vector<std::string> PgStore::takeMessages() {
+    std::vector<std::string> out;
+    for (const auto& notice : connection_.takeNotices()) out.push_back(name() + " says: " + notice);
+    return out;
+}
+
+std::string PgStore::record(const Reading& given, bool* added) {
+    refusedAsData_ = false;
+    if (given.shutterCount > kMaxStoredCount || given.mechanicalShutterCount.value_or(0) > kMaxStoredCount) {
+        refusedAsData_ = true;
         return "The reading was not recorded in the history: its count is too large to be a count.";
+    }
+    const Reading r = storableReading(given);
     try {
         const auto result = connection_.exec(
             "INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
             " origin, firmware_version, owner_name, artist_name, copyright, count_source, body)"
             " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)"
-            // The body at a count recorded already, by another desk too, keeps its first row.
-            " ON CONFLICT DO NOTHING RETURNING 1",
+            // The body at a count recorded already, by another desk too, keeps its first
+            // row; any other clash is an error, never a reading silently dropped.
+            " ON CONFLICT (body, shutter_count) DO NOTHING RETURNING 1",
             {r.make, r.model, r.serial, std::to_string(r.shutterCount),
              r.mechanicalShutterCount ? std::optional<std::string>(std::to_string(*r.mechanicalShutterCount)) : std::nullopt,
              std::string(sourceName(r.source)), r.recordedAt.empty() ? std::nullopt : std::optional<std::string>(r.recordedAt),
@@ -110,14 +175,18 @@ std::string PgStore::record(const Reading& r, bool* added) {
         if (added) *added = result.rows() > 0;
         return {};
     } catch (const pq::Error& e) {
+        refusedAsData_ = isDataRefusal(e.sqlState());
         return "The reading was not recorded in " + name() + ": " + e.what() + ".";
     }
 }
 
-void PgStore::eachReading(const std::function<void(Reading&&)>& visit) {
+void PgStore::eachReading(const std::function<void(Reading&&)>& visit) { eachRow(kReadingColumns, visit); }
+void PgStore::eachReadingBrief(const std::function<void(Reading&&)>& visit) { eachRow(kBriefColumns, visit); }
+
+void PgStore::eachRow(std::string_view columns, const std::function<void(Reading&&)>& visit) {
     if (empty_) return;
     pq::Transaction transaction(connection_);
-    connection_.exec("DECLARE frametick_readings NO SCROLL CURSOR FOR SELECT " + std::string(kReadingColumns) +
+    connection_.exec("DECLARE frametick_readings NO SCROLL CURSOR FOR SELECT " + std::string(columns) +
                      std::string(kWithMaker) + std::string(kOrder));
     for (;;) {
         const auto rows = connection_.exec(kFetch);
@@ -150,8 +219,8 @@ std::vector<Reading> PgStore::readingsOf(std::string_view name) {
 
 namespace frametick::history {
 
-Opened openServerHistory(const std::string& conninfo, bool forReading) {
-    return postgresql::PgStore::open(conninfo, forReading);
+Opened openServerHistory(const std::string& conninfo, bool forReading, int deadlineMs) {
+    return postgresql::PgStore::open(conninfo, forReading, deadlineMs);
 }
 
 }  // namespace frametick::history

@@ -13,23 +13,27 @@ class PgStore final : public HistoryStore {
 public:
     // Connects and brings the tables to this build's layout (`forReading`: a database
     // without our tables reads as an empty history, and nothing is made).
-    static Opened open(const std::string& conninfo, bool forReading);
+    static Opened open(const std::string& conninfo, bool forReading, int deadlineMs);
 
     using HistoryStore::record;
     std::string record(const Reading& reading, bool* added) override;
-    std::vector<std::string> takeMessages() override { return {}; }
+    std::vector<std::string> takeMessages() override;
     std::vector<Reading> readingsOf(std::string_view name) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
+    void eachReadingBrief(const std::function<void(Reading&&)>& visit) override;
     std::string name() const override;
     std::string where() const override { return where_; }
     bool reachable() const override { return connection_.ok(); }
+    bool refusedAsData() const override { return refusedAsData_; }
 
 private:
     PgStore(pq::Connection connection, bool empty);
+    void eachRow(std::string_view columns, const std::function<void(Reading&&)>& visit);
 
     pq::Connection connection_;
     std::string where_;
     bool empty_;  // read-only, and the database holds none of our tables
+    bool refusedAsData_ = false;  // of the last record()
 };
 
 }  // namespace frametick::history::postgresql

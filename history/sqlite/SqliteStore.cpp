@@ -10,6 +10,7 @@
 
 #include "history/BodyKey.h"
 #include "history/PrivateFile.h"
+#include "history/StorableText.h"
 #include "BodyMigration.h"
 #include "Salvage.h"
 #include "Schema.h"
@@ -232,6 +233,23 @@ std::optional<sql::Database> salvagedInMemory(const std::filesystem::path& path,
     }
 }
 
+// A sound file as a reader takes it: an older layout migrated in a copy in memory
+// (the file stays as it is); nullopt, with why in `messages`, for a newer one.
+std::optional<sql::Database> readableLayout(const std::filesystem::path& path, sql::Database db,
+                                            std::vector<std::string>& messages) {
+    const Layout layout = readLayout(db);
+    if (layout.version > kSchemaVersion) {
+        messages.push_back(historyName(path) + " cannot be read: it was written by a newer Frametick (layout " +
+                           std::to_string(layout.version) + ").");
+        return std::nullopt;
+    }
+    if (layout.version == kSchemaVersion) return db;
+    sql::Database memory(":memory:");
+    db.copyTo(memory);
+    migrate(memory);
+    return memory;
+}
+
 constexpr std::string_view kReadingColumns =
     "make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
     " firmware_version, owner_name, artist_name, copyright, count_source";
@@ -329,20 +347,9 @@ Opened SqliteStore::openForReading(const std::filesystem::path& path) {
             damaged = isDamaged(*db);
         }
         if (!damaged) {
-            const Layout layout = readLayout(*db);
-            if (layout.version > kSchemaVersion) {
-                opened.messages.push_back(historyName(path) + " cannot be read: it was written by a newer Frametick (layout " +
-                                          std::to_string(layout.version) + ").");
-                return opened;
-            }
-            if (layout.version < kSchemaVersion) {
-                // An older layout reads as migrated, in a copy: the file stays as it is.
-                sql::Database memory(":memory:");
-                db->copyTo(memory);
-                migrate(memory);
-                db.emplace(std::move(memory));
-            }
-            std::unique_ptr<SqliteStore> store(new SqliteStore(path, std::move(*db)));
+            auto readable = readableLayout(path, std::move(*db), opened.messages);
+            if (!readable) return opened;
+            std::unique_ptr<SqliteStore> store(new SqliteStore(path, std::move(*readable)));
             store->readOnly_ = true;
             opened.store = std::move(store);
             return opened;
@@ -365,7 +372,42 @@ Opened SqliteStore::openForReading(const std::filesystem::path& path) {
     return reopened;
 }
 
-bool SqliteStore::insert(const Reading& r) {
+Opened SqliteStore::openToImport(const std::filesystem::path& path) {
+    Opened opened;
+    if (auto kind = notARegularFile(path); !kind.empty()) {
+        opened.messages.push_back(historyName(path) + " cannot be read: " + kind + ".");
+        return opened;
+    }
+    const auto store = [&](sql::Database db) {
+        std::unique_ptr<SqliteStore> made(new SqliteStore(path, std::move(db)));
+        made->readOnly_ = made->keepFile_ = true;
+        opened.store = std::move(made);
+    };
+    try {
+        // Immutable: no lock, no journal, no -shm or -wal made beside it, nothing written.
+        sql::Database db(utf8Name(path), sql::OpenMode::Immutable);
+        if (!isDamaged(db)) {
+            if (auto readable = readableLayout(path, std::move(db), opened.messages)) store(std::move(*readable));
+            return opened;
+        }
+    } catch (const sql::Error& e) {
+        if (!sql::isDamage(e.code())) {
+            opened.messages.push_back(historyName(path) + " cannot be read: " + e.what() + ".");
+            return opened;
+        }
+    }
+    // Damaged, or another program's: what it still holds, read into memory.
+    if (auto memory = salvagedInMemory(path, opened.messages)) {
+        store(std::move(*memory));
+        return opened;
+    }
+    opened.messages.push_back(historyName(path) + " cannot be read: it is damaged or not a Frametick history, and no "
+                              "reading could be taken from it; it is left as it is.");
+    return opened;
+}
+
+bool SqliteStore::insert(const Reading& given) {
+    const Reading r = storableReading(given);
     auto statement = db_.prepare(
         "INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
         " origin, firmware_version, owner_name, artist_name, copyright, count_source, body)"
@@ -414,6 +456,11 @@ std::string SqliteStore::record(const Reading& reading, bool* added) {
 
 bool SqliteStore::replaceDamaged() {
     db_ = sql::Database(":memory:");  // our own connection closed first, so that its pages are written
+    if (keepFile_) {
+        auto db = salvagedInMemory(path_, messages_);
+        if (db) db_ = std::move(*db);
+        return db.has_value();
+    }
     auto db = beginAnew(path_, messages_);
     if (!db && readOnly_) db = salvagedInMemory(path_, messages_);
     if (!db) return false;
@@ -431,18 +478,42 @@ void SqliteStore::readWhole(const std::function<void()>& read) {
     read();
 }
 
-std::string SqliteStore::keepToSend(const Reading& reading) {
-    if (auto error = record(reading); !error.empty()) return error;
-    try {
+std::string SqliteStore::keepToSend(const Reading& reading, std::int64_t* id) {
+    if (reading.shutterCount > kMaxStoredCount || reading.mechanicalShutterCount.value_or(0) > kMaxStoredCount)
+        return "The reading was not kept to be sent: its count is too large to be a count.";
+    // Kept and marked at once: a run killed between the two would leave a reading on
+    // this desk that nothing sends.
+    const auto keep = [&] {
+        sql::Transaction transaction(db_);
+        insert(reading);
         // The body's row at that count, whichever run recorded it first.
         auto mark = db_.prepare("INSERT OR IGNORE INTO to_send (reading)"
                                 " SELECT id FROM reading WHERE body = ?1 AND shutter_count = ?2 ORDER BY id LIMIT 1");
-        mark.bind(1, bodyKey(reading.make, reading.model, reading.serial));
+        const Reading stored = storableReading(reading);
+        mark.bind(1, bodyKey(stored.make, stored.model, stored.serial));
         mark.bind(2, static_cast<std::int64_t>(reading.shutterCount));
         mark.run();
+        if (id) {
+            auto row = db_.prepare("SELECT id FROM reading WHERE body = ?1 AND shutter_count = ?2 ORDER BY id LIMIT 1");
+            row.bind(1, bodyKey(stored.make, stored.model, stored.serial));
+            row.bind(2, static_cast<std::int64_t>(reading.shutterCount));
+            *id = row.step() ? row.integer(0) : 0;
+        }
+        transaction.commit();
+    };
+    try {
+        keep();
         return {};
     } catch (const sql::Error& e) {
-        return "The reading was recorded in " + historyName(path_) + ", but could not be marked to be sent: " + e.what() + ".";
+        if (!sql::isDamage(e.code()))
+            return "The reading could not be kept in " + historyName(path_) + " to be sent: " + e.what() + ".";
+    }
+    if (!replaceDamaged()) return "The reading could not be kept in " + historyName(path_) + " to be sent.";
+    try {
+        keep();
+        return {};
+    } catch (const sql::Error& e) {
+        return "The reading could not be kept in " + historyName(path_) + " to be sent: " + e.what() + ".";
     }
 }
 

@@ -32,6 +32,11 @@ public:
     // dealt with as open() does; where it cannot be moved aside, what it still holds
     // is read into memory and shown.
     static Opened openForReading(const std::filesystem::path& path);
+    // Opens the history at `path` to import it: immutably (nothing is created beside
+    // it, renamed or written, not even a lock), an older layout migrated in memory. A
+    // damaged file, or one whose tables are not a history's, gives what its pages
+    // still hold, in memory.
+    static Opened openToImport(const std::filesystem::path& path);
 
     // A file found damaged while writing is moved aside as at open, its readings
     // carried over, and the write retried.
@@ -53,8 +58,10 @@ public:
         std::int64_t id = 0;
         Reading reading;
     };
-    // Records `reading` here and marks it (or the body's row at that count) to be sent.
-    std::string keepToSend(const Reading& reading);
+    // Records `reading` here and marks it (or the body's row at that count) to be
+    // sent, in one transaction.
+    // `id` (where given) is then the row's id, for sent().
+    std::string keepToSend(const Reading& reading, std::int64_t* id = nullptr);
     std::vector<Waiting> waiting();
     std::size_t waitingCount();
     // The server has the reading of row `id`: it waits no more.
@@ -72,6 +79,7 @@ private:
     sql::Database db_;
     std::vector<std::string> messages_;
     bool readOnly_ = false;  // opened to read only: a damaged file is shown, if not replaced
+    bool keepFile_ = false;  // opened to import: a damaged file is read into memory, never replaced
 };
 
 }  // namespace frametick::history

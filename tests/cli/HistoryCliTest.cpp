@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -212,6 +213,50 @@ TEST_F(HistoryCli, ADamagedHistoryIsMovedAsideWithItsReadingsCarriedOver) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(lines(runCli({"--history", "2567806"}).out).size(), 3u);
+}
+
+// --history-import reads another desk's file and leaves it, and its folder, exactly
+// as they were: an intact file, a damaged one (its readings salvaged in memory) and
+// one that is no history at all.
+TEST_F(HistoryCli, ImportLeavesItsFileAndFolderAsTheyWere) {
+    struct Case {
+        const char* name;
+        bool damage;
+        bool foreign;
+        int exitCode;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"intact", false, false, 0, "2 readings of"},
+        {"damaged", true, false, 0, "2 readings of"},
+        {"no_history_at_all", false, true, 1, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = root_ / c.name;
+        fs::create_directories(folder);
+        const fs::path desk = folder / "desk.sqlite";
+        if (c.foreign) {
+            std::ofstream(desk) << "a list of lenses, not a database";
+        } else {
+            ::setenv("FRAMETICK_HISTORY", desk.c_str(), 1);
+            ASSERT_EQ(runCli({"--photo", fixture("Stonehenge.exv").string(), fixture("RAW_PENTAX_K30.exv").string()}).exitCode, 0);
+            ::setenv("FRAMETICK_HISTORY", history_.c_str(), 1);
+        }
+        if (c.damage) {
+            constexpr std::streamoff kUserVersionOffset = 60;  // as above
+            std::fstream file(desk, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(kUserVersionOffset);
+            file.write("\0\0\0\0", 4);
+        }
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::directory_iterator(folder)) before[entry.path().filename().string()] = slurp(entry.path());
+        const auto imported = runCli({"--history-import", desk.string()});
+        EXPECT_EQ(imported.exitCode, c.exitCode) << c.name << ": " << imported.err;
+        EXPECT_NE((imported.out + imported.err).find(c.said), std::string::npos) << c.name << ": " << imported.out << imported.err;
+        std::map<std::string, std::string> after;
+        for (const auto& entry : fs::directory_iterator(folder)) after[entry.path().filename().string()] = slurp(entry.path());
+        EXPECT_EQ(after, before) << c.name;
+    }
 }
 
 // What is no file at the history's path is refused at once, by --history and by a

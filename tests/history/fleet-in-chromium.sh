@@ -16,7 +16,7 @@ if [ -n "${FRAMETICK_TEST_PG_ENV:-}" ]; then
   # shellcheck disable=SC1090
   . "$FRAMETICK_TEST_PG_ENV"
   psql "$FRAMETICK_TEST_PG" -q -c "CREATE DATABASE fleet_$$" || exit 1
-  export FRAMETICK_HISTORY="host=127.0.0.1 port=$FRAMETICK_TEST_PG_PORT user=frametick dbname=fleet_$$"
+  export FRAMETICK_HISTORY="host=127.0.0.1 port=$FRAMETICK_TEST_PG_PORT user=frametick dbname=fleet_$$ sslrootcert=$FRAMETICK_TEST_PG_CERTS/server.crt"
   trap 'rm -rf "$tmp"; psql "$FRAMETICK_TEST_PG" -q -c "DROP DATABASE fleet_$$"' EXIT
 fi
 # Three EOS 7D bodies (150,000 rated) worn 21%, 48% and 93%, read at different

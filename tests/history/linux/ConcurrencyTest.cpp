@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../KilledWriter.h"
+#include "history/sqlite/SqliteStore.h"
 #include "../Readings.h"
 #include "../TempFolder.h"
 #include "history/HistoryStore.h"
@@ -85,6 +86,29 @@ TEST(HistoryWriters, AKilledWriterLosesAtMostTheReadingItWasWriting) {
         ::close(pipeEnds[0]);
 
         test::expectAtMostTheLastReadingLost(path, confirmed, kill);
+    }
+}
+
+// A desk keeping readings for an away server, killed at any moment: each reading it
+// kept is marked to be sent, never kept and not marked (one transaction).
+TEST(HistoryWriters, AKilledDeskLeavesNoReadingKeptButNotMarkedToSend) {
+    for (int kill = 0; kill < kKills; ++kill) {
+        test::TempFolder folder;
+        const auto path = folder / "history.sqlite";
+        const pid_t desk = spawn([&] {
+            auto opened = SqliteStore::open(path);
+            if (!opened.store) return 1;
+            auto& file = static_cast<SqliteStore&>(*opened.store);
+            for (std::uint32_t i = 1;; ++i)
+                if (!file.keepToSend(reading(test::kKilledWriterSerial, i)).empty()) return 2;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * kill));
+        ::kill(desk, SIGKILL);
+        ::waitpid(desk, nullptr, 0);
+        auto opened = SqliteStore::open(path);
+        ASSERT_TRUE(opened.store) << "kill " << kill;
+        auto& file = static_cast<SqliteStore&>(*opened.store);
+        EXPECT_EQ(file.waitingCount(), file.readings().size()) << "kill " << kill;
     }
 }
 

@@ -14,8 +14,10 @@
 
 #include "../Readings.h"
 #include "../TempFolder.h"
+#include "DeskRun.h"
 #include "TestServer.h"
 #include "app/cli/HistoryRecording.h"
+#include "history/BodyKey.h"
 #include "history/OpenHistory.h"
 #include "history/sqlite/SqliteStore.h"
 
@@ -23,13 +25,9 @@ namespace frametick::history {
 namespace {
 
 using test::reading;
+using test::server;
 using test::TestServer;
 
-const TestServer& server() {
-    const auto* s = TestServer::get();
-    if (!s) throw std::runtime_error("no test server: run these through ctest, which starts one");
-    return *s;
-}
 
 std::int64_t scalar(const std::string& conninfo, const std::string& sql) {
     pq::Connection connection(conninfo);
@@ -127,8 +125,10 @@ TEST(SharedHistory, TwoDesksMigrateAnOlderLayoutAtOnce) {
         return opened.store->record(reading("D" + std::to_string(desk), 1)).empty() ? 0 : 3;
     });
     EXPECT_EQ(ok, 2);
-    EXPECT_EQ(scalar(conninfo, "SELECT max(version) FROM frametick_layout"), 4);
+    EXPECT_EQ(scalar(conninfo, "SELECT max(version) FROM frametick_layout"), 5);
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM frametick_layout"), 1);
+    // Only the body's key is unique: two desks' same reading at once keeps the first row.
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM pg_constraint WHERE conrelid = 'reading'::regclass AND contype = 'u'"), 0);
     // The older rows keyed to their bodies, the body's repeat gone, both desks' readings in.
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading WHERE body = ''"), 0);
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 4);
@@ -147,26 +147,6 @@ TEST(SharedHistory, AnotherProgramsTableIsLeftAlone) {
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM information_schema.columns WHERE table_name = 'reading'"), 2);
 }
 
-// A desk's run: what frametick-cli's HistorySession does with FRAMETICK_HISTORY set.
-struct Desk {
-    std::string home;
-    std::string conninfo;
-
-    std::string run(const std::vector<Reading>& readings) const {
-        std::ostringstream err;
-        {
-            FixedEnvironment environment({{"FRAMETICK_HISTORY", conninfo}, {"HOME", home}});
-            app::HistorySession session(app::HistoryOptions{}, environment, err);
-            for (const auto& r : readings) session.record(r);
-        }  // the run's end: what waits is said
-        return err.str();
-    }
-    std::size_t waiting() const {
-        auto opened = SqliteStore::open(std::filesystem::path(home) / ".local/share/frametick/history.sqlite");
-        return static_cast<SqliteStore&>(*opened.store).waitingCount();
-    }
-};
-
 // Starts a server of this test's own, to stop and start it without the others'.
 struct OwnServer {
     std::string state;
@@ -184,15 +164,20 @@ struct OwnServer {
             if (auto at = line.find('='); at != std::string::npos) v[line.substr(0, at)] = line.substr(at + 1);
         const std::string dir = v["FRAMETICK_TEST_PG_DIR"];
         std::string command = v["FRAMETICK_TEST_PG_BIN"] + "/pg_ctl -D " + dir + "/data -w -t 60 -l " + dir + "/socket/server.log " + action;
-        if (action == "start") command += " -o '-p " + v["FRAMETICK_TEST_PG_PORT"] + " -k " + dir + "/socket -c listen_addresses=127.0.0.1'";
+        const std::string certs = v["FRAMETICK_TEST_PG_CERTS"];
+        if (action == "start")
+            command += " -o '-p " + v["FRAMETICK_TEST_PG_PORT"] + " -k " + dir + "/socket -c listen_addresses=127.0.0.1 -c ssl=on"
+                       " -c ssl_cert_file=" + certs + "/server.crt -c ssl_key_file=" + certs + "/server.key'";
         if (::getuid() == 0) command = "runuser -u nobody -- " + command;
         ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
     }
     std::string conninfo() const {
         std::ifstream in(state + "/server.env");
+        std::map<std::string, std::string> v;
         for (std::string line; std::getline(in, line);)
-            if (line.starts_with("FRAMETICK_TEST_PG_PORT=")) return "host=127.0.0.1 user=frametick dbname=postgres port=" + line.substr(23);
-        return {};
+            if (auto at = line.find('='); at != std::string::npos) v[line.substr(0, at)] = line.substr(at + 1);
+        return "host=127.0.0.1 user=frametick dbname=postgres port=" + v["FRAMETICK_TEST_PG_PORT"] + " sslrootcert=" +
+               v["FRAMETICK_TEST_PG_CERTS"] + "/server.crt";
     }
 };
 
@@ -250,7 +235,9 @@ struct Refusal {
 
 const Refusal kRefusals[] = {
     {"wrong_password", "PGPASSWORD=not-the-one",
-     [](const TestServer& s) { return "host=127.0.0.1 port=" + s.port() + " user=frametick_password dbname=postgres"; },
+     [](const TestServer& s) {
+         return "host=127.0.0.1 port=" + s.port() + " user=frametick_password dbname=postgres sslrootcert=" + s.certs() + "/server.crt";
+     },
      "password authentication failed"},
     // A label longer than DNS allows: the resolver refuses the name before asking any
     // server, so the test sends nothing past this machine.
@@ -264,6 +251,25 @@ const Refusal kRefusals[] = {
      "certificate verify failed"},
     {"password_in_the_address", "",
      [](const TestServer& s) { return "postgresql://frametick:secret@127.0.0.1:" + s.port() + "/postgres"; }, ".pgpass"},
+    // libpq expands the first dbname only: the inner string would reach the server whole.
+    {"password_in_a_dbname_address", "",
+     [](const TestServer& s) { return "dbname=postgresql://frametick:secret@127.0.0.1:" + s.port() + "/postgres"; }, ".pgpass"},
+    // libpq's own words would quote the string, password and all.
+    {"password_beside_a_bad_percent_escape", "",
+     [](const TestServer& s) { return "postgresql://frametick:secret%zz@127.0.0.1:" + s.port() + "/postgres"; },
+     "not followed by two hexadecimal digits"},
+    {"password_beside_an_open_ipv6_bracket", "", [](const TestServer&) { return std::string("postgresql://frametick:secret@[::1/x"); },
+     "IPv6 address's [ is not closed"},
+    // Refused before anything is sent (192.0.2.0/24 is for documentation: nobody answers there).
+    {"clear_text_to_a_host_not_local", "", [](const TestServer&) { return std::string("host=192.0.2.7 dbname=x sslmode=prefer"); },
+     "FRAMETICK_HISTORY_CLEARTEXT=yes"},
+    {"clear_text_to_a_name_that_looks_local", "",
+     [](const TestServer&) { return std::string("host=127.0.0.1.example.com dbname=x sslmode=disable"); }, "in clear text"},
+    {"clear_text_by_the_environment", "PGSSLMODE=disable",
+     [](const TestServer&) { return std::string("postgresql://db.example.com/x"); }, "in clear text"},
+    {"certificate_checked_by_default", "",
+     [](const TestServer& s) { return "host=127.0.0.1 port=" + s.port() + " user=frametick dbname=postgres sslrootcert=" + s.certs() + "/other-ca.crt"; },
+     "certificate verify failed"},
 };
 
 struct CliRun {
@@ -328,44 +334,118 @@ TEST(SharedHistory, ImportTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 3);
 }
 
+// A row of the file the server refuses for what it holds is skipped and counted;
+// the others go in.
+TEST(SharedHistory, ImportSkipsAndCountsRowsTheServerRefuses) {
+    test::TempFolder folder;
+    const auto file = folder.path() / "desk.sqlite";
+    {
+        auto opened = SqliteStore::open(file);
+        for (const auto& r : {reading("1", 10), reading("POISON", 20), reading("2", 5)}) ASSERT_EQ(opened.store->record(r), "");
+    }
+    const auto conninfo = server().freshDatabase();
+    ASSERT_TRUE(openHistory(serverPlace(conninfo), false).store);
+    pq::Connection(conninfo).exec("ALTER TABLE reading ADD CONSTRAINT no_poison CHECK (serial <> 'POISON')");
+    const std::string out = (folder.path() / "out").string();
+    const std::string command = "HOME='" + folder.path().string() + "' FRAMETICK_HISTORY='" + conninfo + "' " FRAMETICK_CLI
+                                " --history-import " + file.string() + " >" + out + " 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::ifstream in(out);
+    const std::string said(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(said.find(": 2 new, 0 there already, 1 refused."), std::string::npos) << said;
+    EXPECT_NE(said.find("1 reading was not imported"), std::string::npos) << said;
+    EXPECT_NE(said.find("no_poison"), std::string::npos) << said;
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 2);
+}
+
 }  // namespace
 }  // namespace frametick::history
 
 namespace frametick::history {
 namespace {
 
-// The roles docs/history.md sets up: the owner lays the tables out, a desk reads and
-// adds readings and can do nothing else.
-TEST(SharedHistory, ADeskWithTheLeastRightsRecordsAndReadsOnly) {
+// The SQL blocks of docs/history.md's setup, as written there: each a list of
+// statements for the database its \c names (the first runs in "postgres").
+struct SqlBlock {
+    std::string database;
+    std::vector<std::string> statements;
+};
+
+std::vector<SqlBlock> documentedSetup() {
+    std::ifstream in(FRAMETICK_HISTORY_DOC);
+    std::vector<SqlBlock> blocks;
+    bool inSql = false;
+    std::string statement;
+    bool dollar = false;  // inside a $$ body, where ';' ends nothing
+    for (std::string line; std::getline(in, line);) {
+        if (line == "```sql") {
+            inSql = true;
+            blocks.push_back({"postgres", {}});
+            continue;
+        }
+        if (!inSql) continue;
+        if (line == "```") {
+            inSql = false;
+            continue;
+        }
+        if (line.starts_with("\\c ")) {
+            if (!blocks.back().statements.empty()) blocks.push_back({{}, {}});
+            blocks.back().database = line.substr(3);
+            continue;
+        }
+        if (line.starts_with("--") && statement.empty()) continue;
+        for (std::size_t at = line.find("$$"); at != std::string::npos; at = line.find("$$", at + 2)) dollar = !dollar;
+        statement += line + "\n";
+        if (!dollar && line.ends_with(";")) {
+            blocks.back().statements.push_back(statement);
+            statement.clear();
+        }
+    }
+    return blocks;
+}
+
+void runBlock(const SqlBlock& block) {
+    pq::Connection admin(server().conninfo(block.database));
+    for (const auto& sql : block.statements) {
+        try {
+            admin.exec(sql);
+        } catch (const pq::Error& e) {
+            ADD_FAILURE() << sql << ": " << e.what();
+        }
+    }
+}
+
+// A row a desk may add, by hand, with one value changed.
+std::string handInsert(const std::string& columns, const std::string& values) {
+    return "INSERT INTO reading (make, model, serial, shutter_count, source, read_at, body" + columns +
+           ") VALUES ('Nikon', 'D1', '5', 1, 'camera', '2026-01-01T00:00:00Z', E'D1\\t5'" + values + ")";
+}
+
+// The roles and rights docs/history.md sets up, run from the docs themselves: the
+// owner lays the tables out, a desk reads and adds readings and can do nothing else,
+// and no desk can hide, drop or forge another's readings.
+TEST(SharedHistory, TheDocumentedSetupLetsADeskRecordAndReadOnly) {
     const auto& s = server();
-    const std::string database = "least_rights_" + std::to_string(::getpid());
     {
         pq::Connection admin(s.conninfo());
-        for (const std::string& sql : {std::string("CREATE ROLE frametick_owner LOGIN"), "CREATE DATABASE " + database + " OWNER frametick_owner",
-                                      std::string("CREATE ROLE frametick_desk LOGIN")})
+        for (const char* sql : {"DROP DATABASE IF EXISTS frametick", "DROP ROLE IF EXISTS frametick_desk1",
+                                "DROP ROLE IF EXISTS frametick_desks", "DROP ROLE IF EXISTS frametick_owner"})
             admin.exec(sql);
     }
-    {
-        pq::Connection admin(s.conninfo(database));
-        for (const char* sql : {"REVOKE CREATE ON SCHEMA public FROM PUBLIC",
-                                "CREATE SCHEMA frametick AUTHORIZATION frametick_owner",
-                                "ALTER ROLE frametick_owner SET search_path = frametick",
-                                "ALTER ROLE frametick_desk SET search_path = frametick",
-                                "GRANT USAGE ON SCHEMA frametick TO frametick_desk",
-                                "ALTER DEFAULT PRIVILEGES FOR ROLE frametick_owner IN SCHEMA frametick"
-                                " GRANT SELECT, INSERT ON TABLES TO frametick_desk",
-                                "ALTER DEFAULT PRIVILEGES FOR ROLE frametick_owner IN SCHEMA frametick"
-                                " GRANT USAGE ON SEQUENCES TO frametick_desk"})
-            admin.exec(sql);
-    }
-    const std::string at = "host=127.0.0.1 port=" + s.port() + " dbname=" + database + " user=";
+    const auto blocks = documentedSetup();
+    // Roles and database, the schema and locks; then the grants once laid out.
+    ASSERT_EQ(blocks.size(), 3u);
+    runBlock(blocks[0]);
+    runBlock(blocks[1]);
+    const std::string at = "host=127.0.0.1 port=" + s.port() + " dbname=frametick sslrootcert=" + s.certs() + "/server.crt user=";
     // A desk first, on an empty database: it may not lay anything out.
-    EXPECT_FALSE(openHistory(serverPlace(at + "frametick_desk"), false).store);
+    EXPECT_FALSE(openHistory(serverPlace(at + "frametick_desk1"), false).store);
     {
         auto owner = openHistory(serverPlace(at + "frametick_owner"), false);
         ASSERT_TRUE(owner.store) << owner.messages.at(0);
     }
-    auto desk = openHistory(serverPlace(at + "frametick_desk"), false);
+    runBlock(blocks[2]);
+    auto desk = openHistory(serverPlace(at + "frametick_desk1"), false);
     ASSERT_TRUE(desk.store) << desk.messages.at(0);
     bool added = false;
     EXPECT_EQ(desk.store->record(reading("1", 10), &added), "");
@@ -373,10 +453,73 @@ TEST(SharedHistory, ADeskWithTheLeastRightsRecordsAndReadsOnly) {
     EXPECT_EQ(desk.store->record(reading("1", 10), &added), "");
     EXPECT_FALSE(added);
     EXPECT_EQ(desk.store->readingsOf("1").size(), 1u);
-    pq::Connection raw(at + "frametick_desk");
-    for (const char* forbidden : {"DELETE FROM reading", "UPDATE reading SET shutter_count = 0", "DROP TABLE reading",
-                                  "CREATE TABLE mine (x integer)"})
-        EXPECT_THROW(raw.exec(forbidden), pq::Error) << forbidden;
+
+    pq::Connection raw(at + "frametick_desk1");
+    EXPECT_NO_THROW(raw.exec(handInsert("", "")));  // the row below are refused for what they change, not for the rest
+    struct Forbidden {
+        const char* what;
+        std::string sql;
+    };
+    const Forbidden forbidden[] = {
+        {"deletes", "DELETE FROM reading"},
+        {"rewrites", "UPDATE reading SET shutter_count = 0"},
+        {"drops", "DROP TABLE reading"},
+        {"lays out", "CREATE TABLE mine (x integer)"},
+        {"switches the layout", "INSERT INTO frametick_layout VALUES (1179929416, 99)"},
+        {"chooses an id", handInsert(", id", ", 1000")},
+        {"chooses an id overriding", "INSERT INTO reading (id, make, model, serial, shutter_count, source, read_at, body)"
+                                     " OVERRIDING SYSTEM VALUE VALUES (1000, 'Nikon', 'D1', '5', 2, 'camera', 'x', E'D1\\t5')"},
+        {"files under another body", "INSERT INTO reading (make, model, serial, shutter_count, source, read_at, body)"
+                                     " VALUES ('Nikon', 'D1', '6', 3, 'camera', 'x', E'D1\\t5')"},
+        {"counts past 32 bits", "INSERT INTO reading (make, model, serial, shutter_count, source, read_at, body)"
+                                " VALUES ('Nikon', 'D1', '5', 9200000000000000000, 'camera', 'x', E'D1\\t5')"},
+        {"writes 5,000 bytes", handInsert(", owner_name", ", repeat('x', 5000)")},
+        {"makes a temporary table", "CREATE TEMP TABLE t (x integer)"},
+        {"holds the migration's lock", "SELECT pg_advisory_lock(1179929416)"},
+        {"tries the migration's lock", "SELECT pg_try_advisory_xact_lock(1179929416)"},
+        {"lists the roles", "SELECT count(*) FROM pg_roles"},
+        {"lists who is in which role", "SELECT count(*) FROM pg_auth_members"},
+        {"sees the sessions", "SELECT count(*) FROM pg_stat_activity"},
+    };
+    for (const auto& f : forbidden) EXPECT_THROW(raw.exec(f.sql), pq::Error) << f.what << ": " << f.sql;
+    EXPECT_THROW(pq::Connection(s.conninfo("postgres").replace(s.conninfo("postgres").find("user=frametick "), 15,
+                                                               "user=frametick_desk1 ")),
+                 pq::Error)
+        << "a desk connects to another database";
+    EXPECT_EQ(scalar(s.conninfo("frametick"), "SELECT count(*) FROM frametick.reading"), 2);
+
+    // A layout older than this build's: the desk says the owner must migrate it, and
+    // changes nothing.
+    pq::Connection(s.conninfo("frametick")).exec("UPDATE frametick.frametick_layout SET version = 4");
+    auto older = openHistory(serverPlace(at + "frametick_desk1"), false);
+    EXPECT_FALSE(older.store);
+    ASSERT_FALSE(older.messages.empty());
+    EXPECT_NE(older.messages.back().find("only its owner, the role \"frametick_owner\""), std::string::npos) << older.messages.back();
+    EXPECT_EQ(scalar(s.conninfo("frametick"), "SELECT max(version) FROM frametick.frametick_layout"), 4);
+}
+
+// The server's body key is the desks' own, whatever the spelling.
+TEST(SharedHistory, TheServersBodyKeyIsTheDesks) {
+    const auto conninfo = server().freshDatabase();
+    ASSERT_TRUE(openHistory(serverPlace(conninfo), false).store);
+    pq::Connection c(conninfo);
+    const std::array<std::array<const char*, 3>, 12> bodies{{
+        {"Nikon Corporation", "D5300", "0002567806"},
+        {"NIKON CORPORATION", "NIKON D5300", "2567806"},
+        {"RICOH IMAGING COMPANY, LTD.", "RICOH GR III", "No= 00123"},
+        {"Nikon", "Nikon", "1"},
+        {"  Canon\t", " Canon  EOS\tR5 ", "\n077 "},
+        {"", "", ""},
+        {"Sony", "ILCE-7M3", "000"},
+        {"Fujifilm", "X-T4", "no=5"},
+        {"Leica", "M11", "NO="},
+        {"caf\xc3\xa9", "caf\xc3\xa9 x\xc3\xa9", "\xc3\xa9"},
+        {"Pentax.", "pentax. K-1", "0a"},
+        {"Olympus,", "OLYMPUS, E-M1", "a b c"},
+    }};
+    for (const auto& [make, model, serial] : bodies)
+        EXPECT_EQ(c.exec("SELECT frametick_body_key($1, $2, $3)", {make, model, serial}).text(0, 0), bodyKey(make, model, serial))
+            << make << " / " << model << " / " << serial;
 }
 
 }  // namespace

@@ -27,9 +27,11 @@ public:
         return server;
     }
 
-    // A superuser's connection string to `database`.
+    // A superuser's connection string to `database`, the server's certificate
+    // checked as every desk's is by default (verify-full, against the tests' own).
     std::string conninfo(const std::string& database = "postgres") const {
-        return "host=127.0.0.1 port=" + value("FRAMETICK_TEST_PG_PORT") + " user=frametick dbname=" + database;
+        return "host=127.0.0.1 port=" + value("FRAMETICK_TEST_PG_PORT") + " user=frametick dbname=" + database +
+               " sslrootcert=" + certs() + "/server.crt";
     }
     std::string port() const { return value("FRAMETICK_TEST_PG_PORT"); }
     std::string certs() const { return value("FRAMETICK_TEST_PG_CERTS"); }
@@ -66,5 +68,12 @@ private:
     }
     std::map<std::string, std::string> values_;
 };
+
+// The server ctest started; throws where none was.
+inline const TestServer& server() {
+    const auto* s = TestServer::get();
+    if (!s) throw std::runtime_error("no test server: run these through ctest, which starts one");
+    return *s;
+}
 
 }  // namespace frametick::test

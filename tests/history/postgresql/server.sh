@@ -4,6 +4,7 @@
 # server refuses to run as root), listening on 127.0.0.1 at a free port with TLS
 # (a self-signed certificate), and writes STATE_DIR/server.env for the tests:
 #   FRAMETICK_TEST_PG    a superuser's connection string to the "postgres" database
+#                        (the server's certificate checked, as a desk checks it)
 #   FRAMETICK_TEST_PG_CERTS  the folder of server.crt and other-ca.crt (a CA that
 #                        did not sign it)
 # `server.sh stop STATE_DIR` stops it and removes the folder.
@@ -64,7 +65,7 @@ as_owner "$bin/psql" -h "$dir/socket" -p "$port" -U frametick -d postgres -q -v 
 cat >"$env_file" <<ENV
 FRAMETICK_TEST_PG_DIR=$dir
 FRAMETICK_TEST_PG_BIN=$bin
-FRAMETICK_TEST_PG='host=127.0.0.1 port=$port user=frametick dbname=postgres'
+FRAMETICK_TEST_PG='host=127.0.0.1 port=$port user=frametick dbname=postgres sslrootcert=$dir/certs/server.crt'
 FRAMETICK_TEST_PG_PORT=$port
 FRAMETICK_TEST_PG_CERTS=$dir/certs
 ENV

@@ -81,8 +81,11 @@ writers)
   database=writers_$$
   fresh_database "$database" || { echo "FAIL no database $database on the test server"; exit 1; }
   at="host=127.0.0.1 port=$port user=frametick dbname=$database"
-  native_history="$at $verified=$ca"
-  windows_history="$at $verified=$(conninfo_path "$ca")"
+  # The writers wait at the lock below longer than a desk waits by default: the
+  # string's own server timeouts lengthen the desk's deadline too.
+  patient="options='-c lock_timeout=120s -c statement_timeout=120s'"
+  native_history="$at $verified=$ca $patient"
+  windows_history="$at $verified=$(conninfo_path "$ca") $patient"
   # Laid out before the writers start, so that they meet at the lock below.
   "$seed" "$native_history" --bodies 0 --readings 0
   check $? "the database is laid out for Frametick"
@@ -243,7 +246,7 @@ waits)
   fresh_database "$database" || { echo "FAIL no database $database on the test server"; exit 1; }
   closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   away="host=127.0.0.1 port=$closed user=frametick dbname=$database sslmode=require"
-  "$seed" "host=127.0.0.1 port=$port user=frametick dbname=$database" --bodies 0 --readings 0
+  "$seed" "host=127.0.0.1 port=$port user=frametick dbname=$database $verified=$ca" --bodies 0 --readings 0
   check $? "the database is laid out for Frametick"
   back="host=127.0.0.1 port=$port user=frametick dbname=$database $verified=$(conninfo_path "$ca")"
   on_server() { sql "host=127.0.0.1 port=$port user=frametick dbname=$database" "SELECT count(*) FROM reading"; }
