@@ -6,11 +6,28 @@
 #   frametick-usb-plug N BODY.json FIXTURES_DIR [EMULATOR_OPTION...]
 #   frametick-usb-plug --unplug N       (unbinds the gadget: the cable pulled out)
 #   frametick-usb-plug --replug N       (binds it again)
+#   frametick-usb-plug --remove N       (unplugs it and takes the gadget apart)
 set -e
 g=/sys/kernel/config/usb_gadget
+gone() {  # waits until bus N+1 has no device
+  t=0
+  while [ -e "/sys/bus/usb/devices/$(($1 + 1))-1" ] && [ $t -lt 300 ]; do t=$((t + 1)); sleep 0.05; done
+}
 case $1 in
-  --unplug) echo "" >"$g/g$2/UDC"; exit 0 ;;
+  --unplug) echo "" >"$g/g$2/UDC"; gone "$2"; exit 0 ;;
   --replug) echo "dummy_udc.$2" >"$g/g$2/UDC"; exit 0 ;;
+  --remove)
+    d=$g/g$2
+    [ -d "$d" ] || exit 0
+    [ -z "$(cat "$d/UDC")" ] || echo "" >"$d/UDC"
+    gone "$2"
+    if [ -f "/run/gadget$2.pid" ]; then kill "$(cat "/run/gadget$2.pid")" 2>/dev/null || true; fi
+    # FunctionFS lets go of its instance once the emulator's files are closed.
+    t=0
+    while ! umount "/ffs/$2" 2>/dev/null; do t=$((t + 1)); [ $t -lt 100 ] || exit 1; sleep 0.05; done
+    rm -f "$d/configs/c.1/ffs.ptp$2"
+    rmdir "$d/configs/c.1/strings/0x409" "$d/configs/c.1" "$d/functions/ffs.ptp$2" "$d/strings/0x409" "$d"
+    exit 0 ;;
 esac
 n=$1 body=$2 fixtures=$3
 shift 3

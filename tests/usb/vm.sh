@@ -65,7 +65,7 @@ moddir=$(ls -d "$cache"/kernel/lib/modules/* | head -n 1)
 run=$(mktemp -d "$cache/run.XXXXXX")
 trap '[ -n "${FRAMETICK_USB_VM_KEEP:-}" ] || rm -rf "$run"' EXIT
 fs=$run/root
-mkdir -p "$fs"/{bin,dev,proc,sys,tmp,etc,modules,bodies,fixtures,ffs,home/user}
+mkdir -p "$fs"/{bin,dev,proc,sys,tmp,etc,modules,bodies,ffs,home/user}
 chmod 1777 "$fs/tmp"
 cp "$cache/busybox/bin/busybox" "$fs/bin/busybox"
 
@@ -120,16 +120,27 @@ if command -v "$1" >/dev/null 2>&1 && [ -f "$(command -v "$1")" ]; then add_file
 IFS=: read -r -a extra <<<"${FRAMETICK_USB_VM_FILES:-}"
 for f in "${extra[@]}"; do [ -n "$f" ] && add_file "$(readlink -f "$f")"; done
 
-# The bodies, with the photos they name.
+# The bodies to plug in, the emulator's bodies and scenarios at their own paths (for
+# the tests), and the photos any of them names, at the fixtures' path.
+mkdir -p "$fs$fixtures"
+add_fixtures() {
+  local fx
+  for fx in $(grep -ohE '"fixture" *: *"[^"]+"' "$@" | sed -E 's/.*"([^"]+)"$/\1/' | sort -u); do
+    [ -r "$fixtures/$fx" ] || die "$fx, named by a body, is not in $fixtures"
+    [ -e "$fs$fixtures/$fx" ] || cp "$fixtures/$fx" "$fs$fixtures/"
+  done
+}
 i=0
 for b in "${bodies[@]}"; do
   cp "$b" "$fs/bodies/$i.json"
-  for fx in $(grep -oE '"fixture" *: *"[^"]+"' "$b" | sed -E 's/.*"([^"]+)"$/\1/' | sort -u); do
-    [ -r "$fixtures/$fx" ] || die "the body $b names $fx, not in $fixtures"
-    cp "$fixtures/$fx" "$fs/fixtures/"
-  done
+  add_fixtures "$b"
   i=$((i + 1))
 done
+for dir in "$root/tests/ptpip/bodies" "$root/tests/ptpip/scenarios" "$root/tests/scenarios"; do
+  mkdir -p "$fs$dir"
+  cp "$dir"/*.json "$fs$dir/"
+done
+add_fixtures "$root"/tests/ptpip/bodies/*.json
 cp "$here/plug.sh" "$fs/bin/frametick-usb-plug"
 printf 'root:x:0:0::/:/bin/sh\nuser:x:1000:1000::/home/user:/bin/sh\n' >"$fs/etc/passwd"
 printf 'root:x:0:\nuser:x:1000:\n' >"$fs/etc/group"
@@ -146,7 +157,7 @@ mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev
 mkdir -p /dev/pts /run; mount -t tmpfs tmp /run
 ip link set lo up
 while read -r m; do
-  case \$m in dummy_hcd.ko) insmod /modules/\$m num=$(( ${#bodies[@]} > 0 ? ${#bodies[@]} : 1 )) ;; *) insmod /modules/\$m ;; esac
+  case \$m in dummy_hcd.ko) insmod /modules/\$m num=$(( ${#bodies[@]} > 2 ? ${#bodies[@]} : 2 )) ;; *) insmod /modules/\$m ;; esac
 done </modules/order
 mount -t configfs none /sys/kernel/config
 stty -F /dev/ttyS1 raw -echo; stty -F /dev/ttyS2 raw -echo
@@ -155,10 +166,10 @@ export FRAMETICK_USB_EMULATOR=$build/tests/ptpip/frametick-eos-emulator
 n=0
 for b in /bodies/*.json; do
   [ -e "\$b" ] || break
-  frametick-usb-plug "\$n" "\$b" /fixtures || { echo FRAMETICK-VM-STATUS=125; poweroff -f; }
+  frametick-usb-plug "\$n" "\$b" "$fixtures" || { echo FRAMETICK-VM-STATUS=125; poweroff -f; }
   n=\$((n + 1))
 done
-export HOME=/tmp FRAMETICK_USB_BODIES=$i FRAMETICK_PHOTO_FIXTURES=/fixtures XDG_DATA_HOME=/tmp/data
+export HOME=/tmp FRAMETICK_USB_BODIES=$i FRAMETICK_PHOTO_FIXTURES=$fixtures XDG_DATA_HOME=/tmp/data
 cd /
 $quoted >/dev/ttyS1 2>/dev/ttyS2 </dev/null
 echo FRAMETICK-VM-STATUS=\$?
