@@ -21,6 +21,7 @@ enum class CardFailure {
     kTooSlow,   // the reading's deadline passed
     kTooMuch,   // the camera sent more than was asked: refused, nothing kept
     kRefused,   // the camera answered that it does not do this (a body without a card)
+    kUnplugged, // the camera's USB device went away
 };
 
 class CameraCard {

@@ -199,8 +199,14 @@ void serveControl(int ep0, Plug& plug, std::ostream* log) {
 
 // Sends one container on bulk-in: its bytes with its zeros, a piece at a time (or a
 // packet at a time, `dripMs` apart), then a zero-length packet where the last packet
-// was full, so that the host's read ends.
+// was full, so that the host's read ends; or halts the endpoint.
 bool sendContainer(int bulkIn, const UsbReply& reply, std::uint32_t dripMs) {
+    if (reply.stall) {
+        // FunctionFS halts an IN endpoint that is read from.
+        std::uint8_t none = 0;
+        (void)!::read(bulkIn, &none, sizeof none);
+        return true;
+    }
     const std::uint64_t total = reply.size();
     const std::size_t piece = dripMs ? kHighSpeedBulk : kWritePiece;
     std::vector<std::uint8_t> buffer;

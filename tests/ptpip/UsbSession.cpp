@@ -31,7 +31,8 @@ std::vector<std::uint8_t> containerHeader(std::uint32_t length, std::uint16_t ty
 
 }  // namespace
 
-UsbSession::UsbSession(const EmulatedCamera& camera, std::ostream* log) : connection_(camera, kOneConnection, log) {}
+UsbSession::UsbSession(const EmulatedCamera& camera, std::ostream* log)
+    : camera_(camera), connection_(camera, kOneConnection, log) {}
 
 std::vector<UsbReply> UsbSession::receive(const std::uint8_t* data, std::size_t size) {
     std::vector<UsbReply> out;
@@ -65,6 +66,12 @@ std::vector<UsbReply> UsbSession::run(std::uint16_t type, std::uint16_t code, st
         if (payload.size() > 4 * usb_container::kMaxParams || dataOutCode_) {
             broken_ = true;
             return {};
+        }
+        if (camera_.hostile.stallFrom && code == camera_.hostile.stallFrom) {
+            silent_ = true;
+            UsbReply stall;
+            stall.stall = true;
+            return {stall};
         }
         const bool dataOut =
             std::find(kDataOutOperations.begin(), kDataOutOperations.end(), code) != kDataOutOperations.end();

@@ -7,7 +7,8 @@
 //
 // What the body's hostile modes become on a cable: a body that hangs up stops
 // answering (the host's timeout ends the reading); one that drips sends its replies a
-// packet at a time, far apart; a padded DeviceInfo streams its zeros.
+// packet at a time, far apart; a padded DeviceInfo streams its zeros. One of USB's own:
+// a body whose bulk-in endpoint stalls, from a given operation on, and stays silent.
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,7 @@ struct UsbReply {
     std::vector<std::uint8_t> bytes;
     std::uint64_t zeros = 0;
     std::size_t zerosAt = 0;
+    bool stall = false;  // instead: bulk-in halts
     std::uint64_t size() const { return bytes.size() + zeros; }
 };
 
@@ -58,6 +60,7 @@ private:
                               const std::vector<std::uint8_t>& payload);
     std::vector<UsbReply> translate(const std::vector<std::uint8_t>& ptpip, std::uint16_t code);
 
+    const EmulatedCamera& camera_;
     EosConnection connection_;
     std::vector<std::uint8_t> pending_;
     bool broken_ = false;

@@ -138,3 +138,141 @@ INSTANTIATE_TEST_SUITE_P(Bodies, EveryBody, ::testing::ValuesIn(everyBody()), []
 
 }  // namespace
 }  // namespace frametick::ptpip::testing
+
+namespace frametick::ptpip::testing {
+namespace {
+
+// The Nikon card body with `changes` merged into its "body", as a file of the test's.
+std::string nikonWith(const fs::path& dir, const char* changes) {
+    std::ifstream in(body("nikon-d5300-card.json"));
+    json file = json::parse(in);
+    file["body"].merge_patch(json::parse(changes));
+    const auto path = (dir / "body.json").string();
+    std::ofstream(path) << file.dump();
+    return path;
+}
+
+json parsed(const ChildProcess::Outcome& outcome) {
+    const json reading = json::parse(outcome.out, nullptr, false);
+    if (reading.is_discarded()) ADD_FAILURE() << "no JSON: " << outcome.out << "\n" << outcome.err;
+    return reading.is_discarded() ? json::object() : reading;
+}
+
+std::string noteOf(const json& reading) { return reading.value("note", json()).is_string() ? reading["note"].get<std::string>() : ""; }
+
+TEST_F(UsbReading, ListCamerasNamesEachPluggedBodyAndPortPicksEither) {
+    Gadget nikon(kFirstController, body("nikon-d5300-card.json"));
+    Gadget fujifilm(kSecondController, body("fujifilm-x-t3.json"));
+    ASSERT_TRUE(nikon.plugged() && fujifilm.plugged());
+    const auto listed = runCli({"--list-cameras"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find(nikon.port() + "\tNikon Corporation D5300\tlibgphoto2"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(fujifilm.port() + "\tFUJIFILM X-T3\tlibgphoto2"), std::string::npos) << listed.out;
+    for (const auto& [gadget, serial] : {std::pair{&nikon, "0002567806"}, std::pair{&fujifilm, "94A51234"}}) {
+        const json reading = readJson({"--port=" + gadget->port()});
+        EXPECT_EQ(reading["serial_number"], serial) << gadget->port();
+    }
+}
+
+struct UnplugCase {
+    const char* name;
+    const char* operation;     // the body goes quiet there, and is unplugged once asked it
+    const char* logged;        // how the emulator logs being asked it
+    const char* noteWords;
+};
+
+void PrintTo(const UnplugCase& c, std::ostream* os) { *os << c.name; }
+
+class Unplugged : public UsbReading, public ::testing::WithParamInterface<UnplugCase> {};
+
+TEST_P(Unplugged, EndsWithJsonAndANoteThatSaysSo) {
+    const auto& c = GetParam();
+    const std::string changes = std::string(R"({"hostile": {"drop_at": ")") + c.operation + "\"}}";
+    Gadget camera(kFirstController, nikonWith(home_, changes.c_str()), {"--verbose"});
+    ASSERT_TRUE(camera.plugged());
+    ChildProcess cli({FRAMETICK_CLI, "--json", "--port=" + camera.port()}, env());
+    const auto until = std::chrono::steady_clock::now() + kReadingTimeout;
+    while (camera.log().find(c.logged) == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_NE(camera.log().find(c.logged), std::string::npos) << camera.log();
+    camera.unplug();
+    const auto outcome = cli.wait(kReadingTimeout);
+    ASSERT_TRUE(outcome.finished) << "frametick-cli did not finish after the camera was unplugged";
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    const json reading = parsed(outcome);
+    EXPECT_TRUE(reading["shutter_count"].is_null()) << reading;
+    EXPECT_NE(noteOf(reading).find(c.noteWords), std::string::npos) << reading;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cable, Unplugged,
+    ::testing::Values(
+        UnplugCase{"WhileTheCardIsListed", "get_object_handles", "operation 0x1007", "The camera was unplugged while"},
+        UnplugCase{"WhileAPhotoIsRead", "get_partial_object", "operation 0x101B",
+                   "The camera was unplugged while DSC_7757.JPG was read off its card"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(UsbReading, AnInterfaceAnotherProgramHoldsIsNamedWithWhatToDo) {
+    Gadget camera(kFirstController, body("nikon-d5300-card.json"));
+    ASSERT_TRUE(camera.plugged());
+    const std::string node = "/dev/bus/usb/" + camera.port().substr(4, 3) + "/" + camera.port().substr(8, 3);
+    ChildProcess holder({FRAMETICK_USB_CLAIM, node}, {});
+    ASSERT_EQ(holder.readLine(kStartTimeout), "claimed") << holder.wait(1s).err;
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=" + camera.port()}, &outcome);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    const std::string note = noteOf(reading);
+    EXPECT_NE(note.find("Another program holds the camera"), std::string::npos) << reading;
+    EXPECT_NE(note.find("gio mount -u"), std::string::npos) << reading;
+}
+
+TEST_F(UsbReading, ADeviceNodeTheUserMayNotOpenIsNamedWithTheFix) {
+    Gadget camera(kFirstController, body("nikon-d5300-card.json"));
+    ASSERT_TRUE(camera.plugged());
+    // The machine has no udev: the node is root's alone, as where no rule gave it to the user.
+    ChildProcess cli({"/bin/su", "user", "-c", std::string(FRAMETICK_CLI) + " --json --port=" + camera.port()},
+                     {{"HOME", "/home/user"}});
+    const auto outcome = cli.wait(kReadingTimeout);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    const std::string note = noteOf(parsed(outcome));
+    EXPECT_NE(note.find("udev rules"), std::string::npos) << note;
+    EXPECT_NE(note.find("plugdev"), std::string::npos) << note;
+}
+
+struct SlowCase {
+    const char* name;
+    const char* changes;  // merged into the Nikon card body
+    const char* noteWords;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowCable : public UsbReading, public ::testing::WithParamInterface<SlowCase> {};
+
+// The reading's deadline (--timeout) holds on a cable too, where libgphoto2's USB
+// timeouts and retries would each wait longer.
+TEST_P(SlowCable, TheDeadlineHolds) {
+    const auto& c = GetParam();
+    Gadget camera(kFirstController, nikonWith(home_, c.changes));
+    ASSERT_TRUE(camera.plugged());
+    ChildProcess::Outcome outcome;
+    const json reading = readJson({"--port=" + camera.port(), "--timeout", "10"}, &outcome, kReadingTimeout);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_TRUE(reading["shutter_count"].is_null()) << reading;
+    EXPECT_NE(noteOf(reading).find(c.noteWords), std::string::npos) << reading;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cable, SlowCable,
+    ::testing::Values(
+        // Past the opening: libgphoto2's driver opens a camera with waits of its own (20 s
+        // a transfer), which the reading cannot cut short.
+        SlowCase{"BulkInStalls", R"({"hostile": {"stall_from": "get_partial_object"}})",
+                 "while DSC_7757.JPG was read off its card"},
+        SlowCase{"AnswersSlowly", R"({"hostile": {"drip_from": "get_storage_ids", "drip_ms": 1000}})",
+                 "answered too slowly"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace frametick::ptpip::testing

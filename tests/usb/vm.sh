@@ -106,6 +106,7 @@ add_file() {
 program() { [ -x "$build/$1" ] || die "$build/$1 is not built (cmake --build --preset native)"; add_file "$build/$1"; }
 program app/cli/frametick-cli
 program tests/ptpip/frametick-eos-emulator
+[ -x "$build/tests/usb/frametick-usb-claim" ] && add_file "$build/tests/usb/frametick-usb-claim"
 # libgphoto2's port drivers and its ptp2 camera driver, where it looks for them, and
 # Frametick's own ptp2 driver beside the build (its other camera drivers bring image
 # codecs of a hundred MB along, and no body here needs them).
