@@ -36,7 +36,8 @@ constexpr std::array<Remedy, 3> kRemedies{{
      "Another program holds the camera's USB device, most often the desktop's camera mounter "
      "(gvfs-gphoto2-volume-monitor), which takes a camera as it is plugged in. Close the program that shows the "
      "camera; on a GNOME desktop, unmount the camera in the file manager (the eject button beside its name) or "
-     "with 'gio mount -u' and the gphoto2:// location 'gio mount -l' lists for it; then read again."},
+     "with 'gio mount -u' and the gphoto2:// location 'gio mount -l' lists for it, or stop the mounter for the "
+     "session with 'systemctl --user stop gvfs-gphoto2-volume-monitor'; then read again."},
     {OpenFailureCause::NoPermission,
      "You may not use the camera's USB device. libgphoto2's udev rules "
      "(/lib/udev/rules.d/60-libgphoto2-6.rules, in the package libgphoto2-6) give it to the user at the desk "
