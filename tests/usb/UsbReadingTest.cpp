@@ -207,7 +207,8 @@ TEST_P(Unplugged, EndsWithJsonAndANoteThatSaysSo) {
 INSTANTIATE_TEST_SUITE_P(
     Cable, Unplugged,
     ::testing::Values(
-        UnplugCase{"WhileTheCardIsListed", "get_object_handles", "operation 0x1007", "The camera was unplugged while"},
+        UnplugCase{"WhileTheCardIsListed", "get_object_handles", "operation 0x1007",
+                   "The camera was unplugged while its card was listed"},
         UnplugCase{"WhileAPhotoIsRead", "get_partial_object", "operation 0x101B",
                    "The camera was unplugged while DSC_7757.JPG was read off its card"}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -46,7 +46,11 @@ fetch() {
   local stamp=$cache/fetched
   [ -f "$stamp" ] && return
   local kernel
-  kernel=$(apt-cache depends linux-image-amd64 | awk '/Depends: linux-image-[0-9]/{print $2; exit}')
+  kernel=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/{print $2; exit}')
+  if [ -z "$kernel" ] && [ "$(id -u)" = 0 ]; then
+    apt-get update -q >/dev/null 2>&1 || true
+    kernel=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/{print $2; exit}')
+  fi
   [ -n "$kernel" ] || die "apt-cache names no kernel package for linux-image-amd64 (run apt-get update)"
   rm -rf "$cache/debs" "$cache/kernel" "$cache/busybox"
   mkdir -p "$cache/debs"
