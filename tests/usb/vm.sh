@@ -120,10 +120,22 @@ for f in "$(pkg-config --variable=driverdir libgphoto2)"/ptp2.so \
          $(find "$build/camlibs" -name '*.so' 2>/dev/null); do
   add_file "$f"
 done
-# The command itself, and what else was asked for.
+# The command itself, the files its arguments name by absolute path, and what else
+# was asked for.
 if command -v "$1" >/dev/null 2>&1 && [ -f "$(command -v "$1")" ]; then add_file "$(readlink -f "$(command -v "$1")")"; fi
+for a in "${@:2}"; do
+  case $a in /*) [ -f "$a" ] && add_file "$a" ;; esac
+done
 IFS=: read -r -a extra <<<"${FRAMETICK_USB_VM_FILES:-}"
 for f in "${extra[@]}"; do [ -n "$f" ] && add_file "$(readlink -f "$f")"; done
+
+# A window's programs draw on Qt's offscreen platform, its plugin where the machine's
+# Qt is told to look (the libraries' own path may differ by the host's merged /usr).
+qtplugins=""
+if grep -q 'libQt6Gui' "$copied"; then
+  qtplugins=$(dirname "$(grep -m1 'libQt6Gui' "$copied")")/qt6/plugins
+  add_file "$qtplugins/platforms/libqoffscreen.so"
+fi
 
 # The bodies to plug in, the emulator's bodies and scenarios at their own paths (for
 # the tests), and the photos any of them names, at the fixtures' path.
@@ -174,7 +186,7 @@ for b in /bodies/*.json; do
   frametick-usb-plug "\$n" "\$b" "$fixtures" || { echo FRAMETICK-VM-STATUS=125; poweroff -f; }
   n=\$((n + 1))
 done
-export HOME=/tmp FRAMETICK_USB_BODIES=$i FRAMETICK_PHOTO_FIXTURES=$fixtures XDG_DATA_HOME=/tmp/data
+export QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$qtplugins HOME=/tmp FRAMETICK_USB_BODIES=$i FRAMETICK_PHOTO_FIXTURES=$fixtures XDG_DATA_HOME=/tmp/data
 cd /
 $quoted >/dev/ttyS1 2>/dev/ttyS2 </dev/null
 echo FRAMETICK-VM-STATUS=\$?
