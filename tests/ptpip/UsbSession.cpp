@@ -17,7 +17,7 @@ constexpr std::array<std::uint16_t, 4> kDataOutOperations{
 };
 
 constexpr std::uint32_t kDataPhaseNone = 1;
-constexpr std::uint32_t kOneConnection = 1;
+constexpr std::uint32_t kFirstSession = 1;
 
 std::vector<std::uint8_t> containerHeader(std::uint32_t length, std::uint16_t type, std::uint16_t code,
                                           std::uint32_t transaction) {
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> containerHeader(std::uint32_t length, std::uint16_t ty
 }  // namespace
 
 UsbSession::UsbSession(const EmulatedCamera& camera, std::ostream* log)
-    : camera_(camera), connection_(camera, kOneConnection, log) {}
+    : camera_(camera), log_(log), connection_(std::make_unique<EosConnection>(camera, kFirstSession, log)) {}
 
 std::vector<UsbReply> UsbSession::receive(const std::uint8_t* data, std::size_t size) {
     std::vector<UsbReply> out;
@@ -73,6 +73,10 @@ std::vector<UsbReply> UsbSession::run(std::uint16_t type, std::uint16_t code, st
             stall.stall = true;
             return {stall};
         }
+        // Each session starts the body afresh, as each PTP/IP connection does: an EOS
+        // reports its values again to a host that opens it again, unplugged or not.
+        if (code == operation::kOpenSession && sessions_++ > 0)
+            connection_ = std::make_unique<EosConnection>(camera_, sessions_, log_);
         const bool dataOut =
             std::find(kDataOutOperations.begin(), kDataOutOperations.end(), code) != kDataOutOperations.end();
         PacketWriter request;
@@ -80,7 +84,7 @@ std::vector<UsbReply> UsbSession::run(std::uint16_t type, std::uint16_t code, st
         request.u16(code);
         request.u32(transaction);
         for (std::size_t i = 0; i < usb_container::kMaxParams; ++i) request.u32(readU32(payload, 4 * i));
-        const auto reply = connection_.receive(makePacket(packet::kOperationRequest, request.bytes()).data(),
+        const auto reply = connection_->receive(makePacket(packet::kOperationRequest, request.bytes()).data(),
                                                packet::kHeaderSize + request.bytes().size());
         if (dataOut) {
             dataOutCode_ = code;
@@ -94,7 +98,7 @@ std::vector<UsbReply> UsbSession::run(std::uint16_t type, std::uint16_t code, st
         PacketWriter end;
         end.u32(transaction);
         end.raw(payload);
-        const auto reply = connection_.receive(makePacket(packet::kEndData, end.bytes()).data(),
+        const auto reply = connection_->receive(makePacket(packet::kEndData, end.bytes()).data(),
                                                packet::kHeaderSize + end.bytes().size());
         return translate(reply, operationCode);
     }
@@ -104,7 +108,7 @@ std::vector<UsbReply> UsbSession::run(std::uint16_t type, std::uint16_t code, st
 // PTP/IP's StartData, Data, EndData and OperationResponse packets as USB containers.
 std::vector<UsbReply> UsbSession::translate(const std::vector<std::uint8_t>& ptpip, std::uint16_t code) {
     std::size_t zerosAt = 0;
-    const std::uint64_t zeros = connection_.takeStreamedZeros(zerosAt);
+    const std::uint64_t zeros = connection_->takeStreamedZeros(zerosAt);
     std::vector<UsbReply> out;
     std::optional<UsbReply> data;
     std::uint64_t announced = 0;
@@ -145,8 +149,8 @@ std::vector<UsbReply> UsbSession::translate(const std::vector<std::uint8_t>& ptp
     }
     // A data phase cut off: what went out of it, and then nothing more.
     if (data) out.push_back(std::move(*data));
-    if (connection_.hangUp()) silent_ = true;
-    if (connection_.broken()) broken_ = true;
+    if (connection_->hangUp()) silent_ = true;
+    if (connection_->broken()) broken_ = true;
     return out;
 }
 

@@ -11,6 +11,7 @@
 // a body whose bulk-in endpoint stalls, from a given operation on, and stays silent.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -52,8 +53,8 @@ public:
     // The body has stopped answering, for good.
     bool silent() const { return silent_; }
     // Milliseconds between the packets of the replies; 0: they go out whole.
-    std::uint32_t dripMs() const { return connection_.dripMs(); }
-    std::uint64_t objectBytesSent() const { return connection_.objectBytesSent(); }
+    std::uint32_t dripMs() const { return connection_->dripMs(); }
+    std::uint64_t objectBytesSent() const { return connection_->objectBytesSent(); }
 
 private:
     std::vector<UsbReply> run(std::uint16_t type, std::uint16_t code, std::uint32_t transaction,
@@ -61,7 +62,9 @@ private:
     std::vector<UsbReply> translate(const std::vector<std::uint8_t>& ptpip, std::uint16_t code);
 
     const EmulatedCamera& camera_;
-    EosConnection connection_;
+    std::ostream* log_;
+    std::uint32_t sessions_ = 0;  // OpenSession commands so far
+    std::unique_ptr<EosConnection> connection_;
     std::vector<std::uint8_t> pending_;
     bool broken_ = false;
     bool silent_ = false;

@@ -125,6 +125,22 @@ TEST(UsbSession, ABodyThatHangsUpOrStallsFallsSilent) {
     }
 }
 
+// A host that opens the body again without unplugging it (the next reading) is told
+// an EOS body's values again.
+TEST(UsbSession, EachSessionOfAnEosBodyReportsItsValuesAgain) {
+    EmulatedCamera camera;
+    camera.shutterCount = 12345;
+    UsbSession session(camera);
+    std::uint32_t transaction = 0;
+    for (int reading = 0; reading < 2; ++reading) {
+        send(session, command(operation::kOpenSession, ++transaction, {1}));
+        const auto events = send(session, command(operation::kEosGetEvent, ++transaction));
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_GT(events[0].bytes.size(), usb_container::kHeaderSize + 8) << "reading " << reading;
+        send(session, command(operation::kCloseSession, ++transaction));
+    }
+}
+
 TEST(UsbSession, AContainerWithABadLengthBreaksTheSession) {
     const auto camera = body();
     UsbSession session(camera);
