@@ -9,7 +9,10 @@
 # its status (124: the machine did not finish in time; 125: it could not be started).
 # COMMAND runs as root in / with the bodies plugged in order on buses 1, 2, ...; the
 # native build's programs are at their paths in the build tree, with what they load.
-# FRAMETICK_USB_VM_FILES (colon-separated) names more files to bring into the machine.
+# An argument that is an absolute path to a file brings that file in at its path;
+# FRAMETICK_USB_VM_FILES (colon-separated) names more. FRAMETICK_USB_VM_CONSOLE=FILE
+# keeps the machine's console (the kernel's messages, the emulators' errors) there;
+# FRAMETICK_USB_VM_KEEP=1 keeps the machine's files under build/usb-vm/run.*.
 #
 # Debian's kernel package and busybox-static are fetched with apt-get download and kept
 # under build/usb-vm of the checkout; nothing is installed on this machine.
