@@ -48,6 +48,10 @@ fetch() {
   mkdir -p "$cache"
   local stamp=$cache/fetched
   [ -f "$stamp" ] && return
+  # Two machines started at once fetch once.
+  exec 9>"$cache/fetch.lock"
+  flock 9
+  [ -f "$stamp" ] && return
   local kernel
   kernel=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/{print $2; exit}')
   if [ -z "$kernel" ] && [ "$(id -u)" = 0 ]; then
