@@ -142,16 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Bodies, EveryBody, ::testing::ValuesIn(everyBody()), []
 namespace frametick::ptpip::testing {
 namespace {
 
-// The Nikon card body with `changes` merged into its "body", as a file of the test's.
-std::string nikonWith(const fs::path& dir, const char* changes) {
-    std::ifstream in(body("nikon-d5300-card.json"));
-    json file = json::parse(in);
-    file["body"].merge_patch(json::parse(changes));
-    const auto path = (dir / "body.json").string();
-    std::ofstream(path) << file.dump();
-    return path;
-}
-
 json parsed(const ChildProcess::Outcome& outcome) {
     const json reading = json::parse(outcome.out, nullptr, false);
     if (reading.is_discarded()) ADD_FAILURE() << "no JSON: " << outcome.out << "\n" << outcome.err;
@@ -188,7 +178,7 @@ class Unplugged : public UsbReading, public ::testing::WithParamInterface<Unplug
 TEST_P(Unplugged, EndsWithJsonAndANoteThatSaysSo) {
     const auto& c = GetParam();
     const std::string changes = std::string(R"({"hostile": {"drop_at": ")") + c.operation + "\"}}";
-    Gadget camera(kFirstController, nikonWith(home_, changes.c_str()), {"--verbose"});
+    Gadget camera(kFirstController, nikonCardWith(home_, changes.c_str()), {"--verbose"});
     ASSERT_TRUE(camera.plugged());
     ChildProcess cli({FRAMETICK_CLI, "--json", "--port=" + camera.port()}, env());
     const auto until = std::chrono::steady_clock::now() + kReadingTimeout;
@@ -255,7 +245,7 @@ class SlowCable : public UsbReading, public ::testing::WithParamInterface<SlowCa
 // timeouts and retries would each wait longer.
 TEST_P(SlowCable, TheDeadlineHolds) {
     const auto& c = GetParam();
-    Gadget camera(kFirstController, nikonWith(home_, c.changes));
+    Gadget camera(kFirstController, nikonCardWith(home_, c.changes));
     ASSERT_TRUE(camera.plugged());
     ChildProcess::Outcome outcome;
     const json reading = readJson({"--port=" + camera.port(), "--timeout", "10"}, &outcome, kReadingTimeout);
