@@ -239,11 +239,12 @@ struct SlowCase {
 
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
-class SlowCable : public UsbReading, public ::testing::WithParamInterface<SlowCase> {};
+class HostileCable : public UsbReading, public ::testing::WithParamInterface<SlowCase> {};
 
-// The reading's deadline (--timeout) holds on a cable too, where libgphoto2's USB
-// timeouts and retries would each wait longer.
-TEST_P(SlowCable, TheDeadlineHolds) {
+// A bulk-in endpoint that stalls or answers slowly: the reading's deadline
+// (--timeout) holds on a cable too, where libgphoto2's USB timeouts and retries would
+// each wait longer; and an answer longer than asked is refused as over PTP/IP.
+TEST_P(HostileCable, EndsWithJsonAndATrueNote) {
     const auto& c = GetParam();
     Gadget camera(kFirstController, nikonCardWith(home_, c.changes));
     ASSERT_TRUE(camera.plugged());
@@ -255,14 +256,17 @@ TEST_P(SlowCable, TheDeadlineHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cable, SlowCable,
+    Cable, HostileCable,
     ::testing::Values(
         // Past the opening: libgphoto2's driver opens a camera with waits of its own (20 s
         // a transfer), which the reading cannot cut short.
         SlowCase{"BulkInStalls", R"({"hostile": {"stall_from": "get_partial_object"}})",
                  "while DSC_7757.JPG was read off its card"},
         SlowCase{"AnswersSlowly", R"({"hostile": {"drip_from": "get_storage_ids", "drip_ms": 1000}})",
-                 "answered too slowly"}),
+                 "answered too slowly"},
+        // A fault of the PTP/IP hostile bodies that a cable carries as it is.
+        SlowCase{"LongerThanAsked", R"({"hostile": {"partial_extra": 65536}})",
+                 "The camera sent more than was asked for while DSC_7757.JPG was read off its card"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
