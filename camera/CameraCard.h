@@ -22,6 +22,7 @@ enum class CardFailure {
     kTooMuch,   // the camera sent more than was asked: refused, nothing kept
     kUnknownLength,  // the camera gave data without saying how much: not read
     kRefused,   // the camera answered that it does not do this (a body without a card)
+    kUnplugged, // the camera's USB device went away
 };
 
 class CameraCard {

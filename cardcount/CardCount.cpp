@@ -41,6 +41,8 @@ std::string failureNote(CardFailure failure, const std::string& where, const std
         return "The camera sent more than was asked for while " + where + ": its answer was refused, no count.";
     case CardFailure::kUnknownLength:
         return "The camera sent data without saying how long it is while " + where + ": it was not read, no count.";
+    case CardFailure::kUnplugged:
+        return "The camera was unplugged while " + where + ": no count. Plug it in again and read again.";
     case CardFailure::kNoAnswer:
     case CardFailure::kRefused:
         break;

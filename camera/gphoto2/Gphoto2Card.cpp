@@ -4,11 +4,13 @@
 #include <gphoto2/gphoto2-result.h>
 
 #include "Gphoto2Owners.h"
+#include "UsbDevice.h"
 
 namespace frametick::gphoto2 {
 
-Gphoto2Card::Gphoto2Card(Camera* camera, GPContext* context, Quietly quietly)
-    : camera_(camera), context_(context), quietly_(std::move(quietly)), driver_(driverCalls(camera)) {}
+Gphoto2Card::Gphoto2Card(Camera* camera, GPContext* context, std::string port, Quietly quietly)
+    : camera_(camera), context_(context), port_(std::move(port)), quietly_(std::move(quietly)),
+      driver_(driverCalls(camera)) {}
 
 // The driver libgphoto2 loaded for this camera is the module its calls live in; its
 // own calls are looked up there (never in a module of that name elsewhere).
@@ -44,7 +46,9 @@ bool Gphoto2Card::failed(int result) {
         lastFailure_ = CardFailure::kRefused;
         break;
     default:
-        lastFailure_ = CardFailure::kNoAnswer;
+        // libusb reports a device gone as a failed transfer like any other; the device
+        // node, which the kernel takes away with the device, tells them apart.
+        lastFailure_ = usbDeviceUnplugged(port_) ? CardFailure::kUnplugged : CardFailure::kNoAnswer;
     }
     const char* text = gp_result_as_string(result);
     lastError_ = text ? text : "error " + std::to_string(result);

@@ -19,7 +19,8 @@ class Gphoto2Card final : public CameraCard {
 public:
     // Each libgphoto2 call runs through `quietly`, which keeps its output off the terminal.
     using Quietly = std::function<int(const std::function<int()>&)>;
-    Gphoto2Card(Camera* camera, GPContext* context, Quietly quietly);
+    // `port`: libgphoto2's, to tell a camera unplugged from one that stopped answering.
+    Gphoto2Card(Camera* camera, GPContext* context, std::string port, Quietly quietly);
 
     std::optional<std::vector<std::string>> folders(const std::string& folder) override;
     std::optional<std::vector<std::string>> files(const std::string& folder) override;
@@ -44,6 +45,7 @@ private:
 
     Camera* camera_;
     GPContext* context_;
+    std::string port_;
     Quietly quietly_;
     DriverCalls driver_;
     // The details of the files of the folder the driver listed last, by name.

@@ -17,6 +17,7 @@
 #include "PtpIpAddress.h"
 #include "StderrCapture.h"
 #include "ThreadUtf8Locale.h"
+#include "UsbDevice.h"
 #include "camera/AnsiText.h"
 
 namespace frametick::gphoto2 {
@@ -31,6 +32,11 @@ constexpr const char* kDriverFile = "ptp2.so";
 constexpr std::size_t kMaxContextErrors = 16;
 constexpr std::size_t kMaxDriverLines = 16;
 constexpr std::size_t kMaxDriverLineLength = 200;
+
+// libgphoto2's driver waits for each USB transfer as long as it set (seconds), and
+// retries: each wait is cut to what is left of the reading's deadline, and past it to
+// this, so that the session is still closed at once.
+constexpr std::chrono::milliseconds kLeastUsbTimeout{250};
 
 // Results that mean the camera stopped answering, rather than refusing something.
 bool lostCamera(int gpResult) {
@@ -77,8 +83,20 @@ std::string sdkText(std::string text, std::string_view widget, bool canonBody) {
 Gphoto2Sdk::Gphoto2Sdk(std::string port, bool libraryLog, std::chrono::seconds timeout)
     : port_(std::move(port)), libraryLog_(libraryLog), timeout_(timeout) {}
 
+void Gphoto2Sdk::boundUsbTimeouts() {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    const int bound = static_cast<int>(std::max(left, kLeastUsbTimeout).count());
+    objects_.forEach<CameraObject>([&](CameraObject& object) {
+        if (!object.camera || !object.camera->port || !isUsbPort(object.entry.port)) return;
+        int current = 0;
+        if (gp_port_get_timeout(object.camera->port, &current) >= GP_OK && (current <= 0 || current > bound))
+            gp_port_set_timeout(object.camera->port, bound);
+    });
+}
+
 template <typename Call>
 int Gphoto2Sdk::quietly(Call call) {
+    boundUsbTimeouts();
     if (libraryLog_) return call();
     StderrCapture capture;
     const int r = call();
@@ -114,6 +132,10 @@ std::string Gphoto2Sdk::readingNote() const {
 
 void Gphoto2Sdk::noteLostCamera(int gpResult, std::string_view where) {
     if (!lostCamera(gpResult) || !lostNote_.empty()) return;
+    if (usbDeviceUnplugged(sessionPort_)) {
+        lostNote_ = "The camera was unplugged while " + std::string(where) + ": no count. Plug it in again and read again.";
+        return;
+    }
     const char* text = gp_result_as_string(gpResult);
     // A timeout is a camera gone quiet; an I/O error may also be an answer the driver
     // refused (a packet past its bound), so it names the connection, not the camera.
@@ -279,6 +301,7 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     const Entry& entry = object->entry;
     contextErrors_.clear();
     driverOutput_.clear();
+    sessionPort_ = entry.port;
 
     const int model = gp_abilities_list_lookup_model(abilities_.get(), entry.model.c_str());
     if (model < GP_OK) {
@@ -325,6 +348,10 @@ void Gphoto2Sdk::noteOpenFailure(const Entry& entry, int gpResult) {
     if (const std::string node = usbDeviceNode(entry.port); !node.empty())
         failure.deviceNodeDenied = ::access(node.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
     for (auto& note : openFailureNotes(failure)) notes_.push_back(std::move(note));
+    // A camera held by another program or not the user's to open is the reading's
+    // note too: what to do, rather than a connection that failed.
+    if (const auto cause = classify(failure); lostNote_.empty() && !failure.network && !remedy(cause).empty())
+        lostNote_ = "The camera could not be opened: " + std::string(remedy(cause));
 }
 
 void Gphoto2Sdk::exitCamera(CameraObject& camera) {
@@ -423,7 +450,7 @@ CameraCard* Gphoto2Sdk::card(SdkHandle handle) {
     auto* object = objects_.find<CameraObject>(handle);
     if (!object || !object->camera) return nullptr;
     if (!object->card)
-        object->card = std::make_unique<Gphoto2Card>(object->camera.get(), context_.get(),
+        object->card = std::make_unique<Gphoto2Card>(object->camera.get(), context_.get(), object->entry.port,
                                                      [this](const std::function<int()>& call) { return quietly(call); });
     return object->card.get();
 }

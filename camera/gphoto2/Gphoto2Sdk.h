@@ -148,6 +148,8 @@ private:
     void noteLostCamera(int gpResult, std::string_view where);
     template <typename Call>
     int quietly(Call call);
+    // Bounds each USB transfer of the open cameras by what is left of the deadline.
+    void boundUsbTimeouts();
     static void onContextError(GPContext* context, const char* text, void* data);
     static GPContextFeedback onContextCancel(GPContext* context, void* data);
 
@@ -156,6 +158,7 @@ private:
     std::chrono::seconds timeout_;
     std::chrono::steady_clock::time_point deadline_;
     bool timedOut_ = false;
+    std::string sessionPort_;  // the port of the camera opened last
     std::string lostNote_;  // the first place the camera stopped answering
     bool initialized_ = false;
     ContextPtr context_;

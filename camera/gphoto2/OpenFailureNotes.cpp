@@ -34,12 +34,15 @@ struct Remedy {
 constexpr std::array<Remedy, 3> kRemedies{{
     {OpenFailureCause::DeviceBusy,
      "Another program holds the camera's USB device, most often the desktop's camera mounter "
-     "(gvfs-gphoto2-volume-monitor). Close the file manager window that shows the camera, or run "
-     "'systemctl --user stop gvfs-gphoto2-volume-monitor', then read again."},
+     "(gvfs-gphoto2-volume-monitor), which takes a camera as it is plugged in. Close the program that shows the "
+     "camera; on a GNOME desktop, unmount the camera in the file manager (the eject button beside its name) or "
+     "with 'gio mount -u' and the gphoto2:// location 'gio mount -l' lists for it, or stop the mounter for the "
+     "session with 'systemctl --user stop gvfs-gphoto2-volume-monitor'; then read again."},
     {OpenFailureCause::NoPermission,
      "You may not use the camera's USB device. libgphoto2's udev rules "
-     "(/lib/udev/rules.d/60-libgphoto2-6.rules) give it to the user at the desk and to the group plugdev: "
-     "run 'sudo adduser $USER plugdev', log out and in again, and plug the camera in again."},
+     "(/lib/udev/rules.d/60-libgphoto2-6.rules, in the package libgphoto2-6) give it to the user at the desk "
+     "(the seat's access) and to the group plugdev: run 'sudo adduser $USER plugdev', log out and in again, "
+     "and plug the camera in again."},
     {OpenFailureCause::Unreachable,
      "Nothing answered at that address as a camera does. Check that the camera is switched on, joined to the same network "
      "and waiting for a computer (its Wi-Fi remote-control mode), and that the address is the camera's."},
@@ -87,10 +90,14 @@ std::vector<std::string> openFailureNotes(const OpenFailure& failure) {
     // The library's words may carry what a camera or the network sent.
     for (const auto& message : failure.messages) notes.push_back("libgphoto2: " + printable(message));
     for (const auto& line : failure.driverOutput) notes.push_back("libgphoto2 printed: " + printable(line));
-    const OpenFailureCause cause = classify(failure);
-    for (const auto& remedy : kRemedies)
-        if (remedy.cause == cause) notes.emplace_back(remedy.text);
+    if (const auto text = remedy(classify(failure)); !text.empty()) notes.emplace_back(text);
     return notes;
+}
+
+std::string_view remedy(OpenFailureCause cause) {
+    for (const auto& r : kRemedies)
+        if (r.cause == cause) return r.text;
+    return {};
 }
 
 std::string usbDeviceNode(std::string_view port) {

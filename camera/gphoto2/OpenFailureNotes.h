@@ -25,6 +25,9 @@ OpenFailureCause classify(const OpenFailure& failure);
 // The lines to show: libgphoto2's report first, then the remedy, if any.
 std::vector<std::string> openFailureNotes(const OpenFailure& failure);
 
+// What to do about a cause; empty for an unknown one.
+std::string_view remedy(OpenFailureCause cause);
+
 // "/dev/bus/usb/BBB/DDD" for a port "usb:BBB,DDD"; empty for any other port.
 std::string usbDeviceNode(std::string_view port);
 

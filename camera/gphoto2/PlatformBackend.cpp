@@ -5,6 +5,8 @@
 #include "Gphoto2Owners.h"
 #include "PrivateDriverDir.h"
 #include "StderrCapture.h"
+#include "UsbDevice.h"
+#include "camera/PrintableText.h"
 
 namespace frametick {
 namespace {
@@ -13,6 +15,22 @@ constexpr const char* kDriverFile = "ptp2.so";
 // What the driver says on standard error while detecting is not the listing's.
 constexpr std::size_t kMaxDriverLines = 16;
 constexpr std::size_t kMaxDriverLineLength = 256;
+// libgphoto2's name for a camera it knows by its PTP interface alone, not by its IDs.
+constexpr std::string_view kGenericPtpModel = "USB PTP Class Camera";
+
+// The model libgphoto2 names, or where it names only the class, the names the device
+// gives itself ("Nikon Corporation D5300"), which are the device's to choose: shown
+// printable.
+std::string listedName(const char* model, const char* port) {
+    if (model != kGenericPtpModel) return model;
+    auto names = gphoto2::usbDeviceNames(port);
+    if (!names) return model;
+    names->manufacturer = printable(names->manufacturer);
+    names->product = printable(names->product);
+    if (names->manufacturer.empty() || names->product.starts_with(names->manufacturer)) return names->product;
+    if (names->product.empty()) return names->manufacturer;
+    return names->manufacturer + " " + names->product;
+}
 
 }  // namespace
 
@@ -65,7 +83,7 @@ std::vector<ListedCamera> listPlatformCameras(std::string& error) {
         const char* port = nullptr;
         if (gp_list_get_name(found, i, &model) < GP_OK || gp_list_get_value(found, i, &port) < GP_OK || !model || !port)
             continue;
-        cameras.push_back({port, model, "libgphoto2"});
+        cameras.push_back({port, listedName(model, port), "libgphoto2"});
     }
     return cameras;
 }

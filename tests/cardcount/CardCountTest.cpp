@@ -323,7 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListingFailure{"Folder", "/store_00010001/DCIM/100NIKON", CardFailure::kNoAnswer,
                        "The camera stopped answering while its card was listed (I/O problem): no count."},
         ListingFailure{"FileDetails", "", CardFailure::kTooSlow,
-                       "The camera answered too slowly while its card was listed: no count."}),
+                       "The camera answered too slowly while its card was listed: no count."},
+        ListingFailure{"Unplugged", kDcim, CardFailure::kUnplugged,
+                       "The camera was unplugged while its card was listed: no count. Plug it in again and read again."}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CardCount, ABodyThatKeepsNoStorageHasNoCard) {

@@ -187,6 +187,7 @@ std::uint16_t operationNamed(const std::string& name) {
 HostileMode readHostile(const json& h) {
     HostileMode mode;
     if (h.contains("drop_at")) mode.dropAt = operationNamed(h.at("drop_at").get<std::string>());
+    if (h.contains("stall_from")) mode.stallFrom = operationNamed(h.at("stall_from").get<std::string>());
     if (h.contains("drip_from")) mode.dripFrom = operationNamed(h.at("drip_from").get<std::string>());
     mode.dripMs = h.value("drip_ms", std::uint32_t{0});
     mode.partialExtra = h.value("partial_extra", std::uint32_t{0});

@@ -18,6 +18,7 @@
 //                           "file_prefix": "DSC_", "extension": ".JPG", "fixture": "..."}},
 //     "partial_read_fault": "short" | "drop" | "one_byte",
 //     "hostile": {"drop_at": "open_session", "drip_from": "get_storage_ids", "drip_ms": 2000,
+//                 "stall_from": "get_object_handles",
 //                 "partial_extra": 65536, "device_info_padding": 209715200}}}
 //
 // Its texts are sent as the characters they are (UTF-16), cut to PTP's 254 units.

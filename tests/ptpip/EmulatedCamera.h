@@ -85,6 +85,7 @@ enum class PartialReadFault : std::uint8_t {
 // A body that misbehaves on purpose, as an attacker's responder on the network would.
 struct HostileMode {
     std::uint16_t dropAt = 0;        // the first time this operation is asked, the line goes dead
+    std::uint16_t stallFrom = 0;     // over USB: from this operation on, bulk-in stalls (PTP/IP: no effect)
     std::uint16_t dripFrom = 0;      // from this operation on, replies go out a byte at a time...
     std::uint32_t dripMs = 0;        // ...this far apart
     std::uint32_t partialExtra = 0;  // GetPartialObject sends this many bytes more than asked

@@ -23,14 +23,7 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 class HostileCard : public PtpIpReading {
 protected:
     // The Nikon card body with `changes` merged into its "body".
-    std::string hostileBody(const char* changes) {
-        std::ifstream in(body("nikon-d5300-card.json"));
-        json file = json::parse(in);
-        file["body"].merge_patch(json::parse(changes));
-        const auto path = (home_ / "hostile-body.json").string();
-        std::ofstream(path) << file.dump();
-        return path;
-    }
+    std::string hostileBody(const char* changes) { return nikonCardWith(home_, changes); }
 };
 
 class HostileBody : public HostileCard, public ::testing::WithParamInterface<HostileCase> {};

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,17 @@ inline std::string scenario(const std::string& name) {
 // A port nothing listens on: one the system just gave out and took back.
 // A body file of tests/ptpip/bodies/.
 inline std::string body(const std::string& name) { return std::string(FRAMETICK_PTPIP_BODY_DIR) + "/" + name; }
+
+// The Nikon card body (nikon-d5300-card.json) with `changes` merged into its "body",
+// as a file in `dir`: a hostile body of a test's own.
+inline std::string nikonCardWith(const fs::path& dir, const char* changes) {
+    std::ifstream in(body("nikon-d5300-card.json"));
+    nlohmann::json file = nlohmann::json::parse(in);
+    file["body"].merge_patch(nlohmann::json::parse(changes));
+    const auto path = (dir / "hostile-body.json").string();
+    std::ofstream(path) << file.dump();
+    return path;
+}
 
 inline std::uint16_t freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -1,9 +1,14 @@
-// frametick-eos-emulator: a Canon EOS body on PTP/IP, on 127.0.0.1 only, playing a
-// virtual-camera scenario, for reading through libgphoto2 without a camera.
+// frametick-eos-emulator: a camera body on PTP/IP, on 127.0.0.1 only, playing a
+// virtual-camera scenario or a body file, for reading through libgphoto2 without a
+// camera.
 //
 // Prints the port it listens on as the first line of standard output, serves any
 // number of connections one packet at a time, and ends by itself when no packet has
 // come for the idle timeout.
+//
+// With --functionfs=DIR the body is a USB device instead, on that mounted FunctionFS
+// instance: it prints the vendor and product ID (hex), the manufacturer, the model and
+// the serial number, a line each, for the gadget around it, and serves until ended.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +17,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -29,6 +36,7 @@
 #include "BodyFile.h"
 #include "EmulatedCamera.h"
 #include "EosConnection.h"
+#include "FunctionFsGadget.h"
 
 namespace {
 
@@ -46,6 +54,7 @@ struct Options {
     std::string scenarioFile;
     std::string fixturesDir = ".";
     std::string byteCountFile;
+    std::string functionFsDir;
     int idleTimeoutSeconds = 60;
     bool verbose = false;
 };
@@ -83,7 +92,8 @@ bool parseNumber(std::string_view text, T& value) {
 int usage(const std::string& message) {
     std::cerr << "frametick-eos-emulator: " << message << "\n"
               << "Usage: frametick-eos-emulator [--port=N] [--scenario=FILE] [--fixtures=DIR] [--byte-count=FILE]\n"
-              << "                              [--idle-timeout=SECONDS] [--verbose]\n";
+              << "                              [--idle-timeout=SECONDS] [--verbose]\n"
+              << "       frametick-eos-emulator --functionfs=DIR [--scenario=FILE] [--fixtures=DIR] [--verbose]\n";
     return kUsage;
 }
 
@@ -141,6 +151,8 @@ int main(int argc, char** argv) {
             options.scenarioFile = arg.substr(11);
         } else if (arg.starts_with("--fixtures=")) {
             options.fixturesDir = arg.substr(11);
+        } else if (arg.starts_with("--functionfs=")) {
+            options.functionFsDir = arg.substr(13);
         } else if (arg.starts_with("--byte-count=")) {
             options.byteCountFile = arg.substr(13);
         } else if (arg.starts_with("--idle-timeout=")) {
@@ -165,6 +177,20 @@ int main(int argc, char** argv) {
     } catch (const virtualcam::ScenarioError& e) {
         std::cerr << "frametick-eos-emulator: " << e.what() << '\n';
         return kUsage;
+    }
+
+    if (!options.functionFsDir.empty()) {
+        const auto printIdentity = [](const ptpip::EmulatedCamera& body) {
+            const auto id = ptpip::usbIdentity(body);
+            std::array<char, 16> ids{};
+            std::snprintf(ids.data(), ids.size(), "%04x %04x", id.vendor, id.product);
+            std::cout << ids.data() << '\n' << body.manufacturer << '\n' << body.model << '\n'
+                      << body.serialNumber << std::endl;
+        };
+        const auto error = ptpip::serveFunctionFs(camera, options.functionFsDir, printIdentity,
+                                                  options.verbose ? &std::cerr : nullptr);
+        std::cerr << "frametick-eos-emulator: " << error << '\n';
+        return 1;
     }
 
     Fd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
