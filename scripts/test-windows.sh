@@ -30,7 +30,10 @@ launcher=$root/cmake/wine-run.sh
 step "builds"
 build() {  # name, configure arguments...
   local name=$1; shift
-  if cmake "$@" >"build/$name.configure.log" 2>&1 && cmake --build "build/$name" -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >"build/$name.build.log" 2>&1; then
+  # A tree already configured (test.sh built it just before) is not configured again:
+  # its build re-runs CMake where a CMakeLists changed, and test.sh makes packages
+  # from the i686 tree meanwhile.
+  if { [ -f "build/$name/build.ninja" ] || cmake "$@" >"build/$name.configure.log" 2>&1; } && cmake --build "build/$name" -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >"build/$name.build.log" 2>&1; then
     pass "build $name"
   else
     fail "build $name (see build/$name.configure.log and build/$name.build.log)"
