@@ -48,8 +48,8 @@ several desks share (readings made while the server is away wait on the desk),
 shows each body's pace and the date it reaches its rated life, and writes a
 page to share.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # libpq is found by the library scan too; named here so that a build with it
-  # never ships without it.
+  # libpq is loaded when a server history connects, where the library scan cannot
+  # see it: named here, so that a build with it never ships without it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   if(FRAMETICK_HAVE_POSTGRESQL)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS libpq5)

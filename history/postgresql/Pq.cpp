@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include <libpq-fe.h>
+#include "LoadedLibpq.h"
 
 namespace frametick::history::pq {
 namespace {

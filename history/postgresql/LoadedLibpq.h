@@ -1,0 +1,56 @@
+#pragma once
+// libpq's declarations for Pq.cpp, the one file that calls libpq. Where the build
+// loads libpq at run time (FRAMETICK_LIBPQ_AT_RUN_TIME, Linux), each function named
+// here is a pointer filled from libpq.so.5 when the first server history connects: a
+// run without one never loads libpq and the twenty libraries it needs (TLS,
+// Kerberos, LDAP) nor runs their initialisers. A function Pq.cpp starts to call is
+// added to FRAMETICK_LIBPQ_FUNCTIONS and to the names below, or the link fails.
+
+#include <libpq-fe.h>
+
+#ifdef FRAMETICK_LIBPQ_AT_RUN_TIME
+
+#define FRAMETICK_LIBPQ_FUNCTIONS(X)                                                                       \
+    X(PQclear) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQdb) X(PQerrorMessage)         \
+    X(PQexecParams) X(PQfinish) X(PQfreemem) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQhost)          \
+    X(PQntuples) X(PQport) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)                 \
+    X(PQsetClientEncoding) X(PQstatus)
+
+namespace frametick::history::pq {
+
+struct LoadedLibpq {
+#define FRAMETICK_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+    FRAMETICK_LIBPQ_FUNCTIONS(FRAMETICK_LIBPQ_POINTER)
+#undef FRAMETICK_LIBPQ_POINTER
+};
+
+// libpq, loaded at the first call (once, whatever the thread); throws pq::Error
+// saying why where it cannot be loaded.
+const LoadedLibpq& libpq();
+
+}  // namespace frametick::history::pq
+
+#ifndef FRAMETICK_LIBPQ_LOADER
+#define PQclear (::frametick::history::pq::libpq().PQclear)
+#define PQconnectdbParams (::frametick::history::pq::libpq().PQconnectdbParams)
+#define PQconninfoFree (::frametick::history::pq::libpq().PQconninfoFree)
+#define PQconninfoParse (::frametick::history::pq::libpq().PQconninfoParse)
+#define PQdb (::frametick::history::pq::libpq().PQdb)
+#define PQerrorMessage (::frametick::history::pq::libpq().PQerrorMessage)
+#define PQexecParams (::frametick::history::pq::libpq().PQexecParams)
+#define PQfinish (::frametick::history::pq::libpq().PQfinish)
+#define PQfreemem (::frametick::history::pq::libpq().PQfreemem)
+#define PQgetisnull (::frametick::history::pq::libpq().PQgetisnull)
+#define PQgetlength (::frametick::history::pq::libpq().PQgetlength)
+#define PQgetvalue (::frametick::history::pq::libpq().PQgetvalue)
+#define PQhost (::frametick::history::pq::libpq().PQhost)
+#define PQntuples (::frametick::history::pq::libpq().PQntuples)
+#define PQport (::frametick::history::pq::libpq().PQport)
+#define PQresultErrorField (::frametick::history::pq::libpq().PQresultErrorField)
+#define PQresultErrorMessage (::frametick::history::pq::libpq().PQresultErrorMessage)
+#define PQresultStatus (::frametick::history::pq::libpq().PQresultStatus)
+#define PQsetClientEncoding (::frametick::history::pq::libpq().PQsetClientEncoding)
+#define PQstatus (::frametick::history::pq::libpq().PQstatus)
+#endif
+
+#endif
