@@ -160,6 +160,8 @@ private:
     bool initialized_ = false;
     ContextPtr context_;
     std::optional<PrivateDriverDir> driverDir_;
+    std::optional<PrivateDriverDir> portDriverDir_;  // a named port's driver alone
+    LoadedModule driver_;                             // ptp2.so, loaded once for the session
     AbilitiesListPtr abilities_;
     PortInfoListPtr ports_;
     SdkObjects<ListObject, CameraObject> objects_;
