@@ -132,14 +132,14 @@ Exiv2::byte* PhotoFileIo::mmap(bool writeable) {
     if (size_ > kMaxWholeFileBytes)
         throw ReadLimitExceeded("The file is larger than " + megabytes(kMaxWholeFileBytes) +
                                 ", the most Frametick reads of a raw or TIFF file.");
-    whole_.resize(static_cast<std::size_t>(size_));
+    whole_ = PageBuffer(static_cast<std::size_t>(size_));
     if (source_->readAt(0, whole_.data(), whole_.size()) < whole_.size()) throw FileChanged();
-    keepCuts(guardTiff(whole_));
+    keepCuts(guardTiff({whole_.data(), whole_.size()}));
     return whole_.data();
 }
 
 int PhotoFileIo::munmap() {
-    std::vector<std::uint8_t>().swap(whole_);
+    whole_ = PageBuffer();
     return 0;
 }
 

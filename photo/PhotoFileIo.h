@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "photo/FileSource.h"
+#include "photo/PageBuffer.h"
 
 namespace frametick::photo {
 
@@ -69,7 +70,7 @@ private:
     std::size_t windowBytes_ = kFirstWindowBytes;  // the next window's size
     std::vector<std::uint8_t> window_;  // read ahead for small reads
     std::uint64_t windowStart_ = 0;
-    std::vector<std::uint8_t> whole_;  // the file, while libexiv2 holds it "mapped"
+    PageBuffer whole_;  // the file, while libexiv2 holds it "mapped"
     std::vector<std::string> cuts_;
 };
 
