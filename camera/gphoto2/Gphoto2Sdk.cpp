@@ -189,7 +189,11 @@ SdkResult Gphoto2Sdk::initialize() {
     // and the USB one looks through the bus, for a camera on the network too. Where
     // the folder cannot be made, every driver is loaded as before.
     std::optional<PrivateDriverDir> portDir;
-    if (const char* file = portDriverFile(port_)) portDir = PrivateDriverDir::create(portDriverDir(), file, error);
+    LoadedModule portDriver;
+    if (const char* file = portDriverFile(port_)) {
+        portDir = PrivateDriverDir::create(portDriverDir(), file, error);
+        if (portDir) portDriver.reset(::dlopen((portDir->path() + "/" + file).c_str(), RTLD_LAZY | RTLD_LOCAL));
+    }
     {
         std::optional<ScopedVariable> onlyThatDriver;
         if (portDir) onlyThatDriver.emplace("IOLIBS", portDir->path());
@@ -199,6 +203,7 @@ SdkResult Gphoto2Sdk::initialize() {
 
     context_ = std::move(context);
     driver_ = std::move(driver);
+    portDriver_ = std::move(portDriver);
     driverDir_ = std::move(dir);
     portDriverDir_ = std::move(portDir);
     abilities_ = std::move(abilitiesOwner);
@@ -216,6 +221,7 @@ SdkResult Gphoto2Sdk::terminate() {
     // The driver stays mapped after its link is gone; libgphoto2 never loads it again.
     driverDir_.reset();
     portDriverDir_.reset();
+    portDriver_.reset();
     driver_.reset();
     context_.reset();
     initialized_ = false;
