@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Whole-process timings of frametick-cli --photo against ExifTool, side by side in one run.
+"""Whole-process timings of frametick-cli --photo against ExifTool and against a read-only
+floor, side by side in one run, with each one's peak RSS and bytes read.
 
 Builds a folder of at least 2,000 real camera files (hard links to exiv2's test files
 that ExifTool finds a shutter count in, and to every CR3 and DNG file of exiv2's and
@@ -7,18 +8,19 @@ ExifTool's samples, with or without a count, cycled, in subfolders), then times,
 alternately so both see the same machine load:
   frametick-cli --photo DIR --json
   exiftool -fast -n -ShutterCount -r DIR
-Prints the median wall time, files per second and CPU time of each, the ratio of
-files per second, and how many counts the two agree on. Not a test: the figures
-depend on the machine.
+  the floor: every file opened, its first 256 KiB read, closed (one thread, C)
+Prints the median wall time, files per second, CPU time, peak RSS and bytes read
+(read() and pread() bytes, from /proc/self/io at exit through a preloaded library;
+ExifTool's include its Perl modules) of each, the ratios of CPU time, and how many
+counts the two agree on. Not a test: the figures depend on the machine.
 
-Usage: bench/photo-vs-exiftool.py [--build-dir build/native] [--files 2000] [--runs 3]
+Usage: bench/photo-vs-exiftool.py [--build-dir build/native] [--files 2000] [--runs 3] [--cli PROGRAM]
 """
 
 import argparse
 import json
 import os
 import re
-import resource
 import shutil
 import statistics
 import subprocess
@@ -29,16 +31,71 @@ AIM = 20.0  # frametick's files per second over ExifTool's
 PER_FOLDER = 250
 
 
-def children_cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
+FLOOR_BYTES = 256 * 1024
+# Reports the process's read bytes (rchar of /proc/self/io) and peak RSS (VmHWM of
+# /proc/self/status: the program's own, where the rusage of a child also counts the
+# forking Python's) into $FRAMETICK_BENCH_IO at exit.
+IO_REPORT = r"""
+#include <stdio.h>
+#include <stdlib.h>
+static void copy(const char *from, FILE *out) {
+    FILE *in = fopen(from, "r");
+    char line[256];
+    while (in && fgets(line, sizeof line, in)) fputs(line, out);
+    if (in) fclose(in);
+}
+__attribute__((destructor)) static void report(void) {
+    const char *to = getenv("FRAMETICK_BENCH_IO");
+    FILE *out = to ? fopen(to, "w") : NULL;
+    if (!out) return;
+    copy("/proc/self/io", out);
+    copy("/proc/self/status", out);
+    fclose(out);
+}
+"""
+# The floor: what any reader pays to look at each file at all.
+FLOOR = r"""
+#define _XOPEN_SOURCE 700
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+static char buffer[%d];
+static int visit(const char *path, const struct stat *st, int type, struct FTW *ftw) {
+    (void)st; (void)ftw;
+    if (type != FTW_F) return 0;
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return 0;
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    (void)got;
+    close(fd);
+    return 0;
+}
+int main(int argc, char **argv) { return argc == 2 ? nftw(argv[1], visit, 32, FTW_PHYS) : 2; }
+""" % FLOOR_BYTES
 
 
-def timed(cmd):
-    cpu = children_cpu()
+def compiled(source, output, *flags):
+    with open(output + ".c", "w") as f:
+        f.write(source)
+    subprocess.run(["cc", "-O2", *flags, "-o", output, output + ".c"], check=True)
+    return output
+
+
+def timed(cmd, env):
+    """Wall s, CPU s, peak RSS in bytes, bytes read, standard output."""
+    io = env["FRAMETICK_BENCH_IO"]
     start = time.perf_counter()
-    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
-    return time.perf_counter() - start, children_cpu() - cpu, done.stdout
+    process = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               errors="replace")
+    out = process.stdout.read()
+    _, _, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    with open(io) as f:
+        report = f.read()
+    rchar = int(re.search(r"rchar:\s*(\d+)", report).group(1))
+    peak = int(re.search(r"VmHWM:\s*(\d+) kB", report).group(1)) * 1024
+    return wall, usage.ru_utime + usage.ru_stime, peak, rchar, out
 
 
 def camera_files(exiftool, fixtures):
@@ -101,9 +158,10 @@ def main():
     parser.add_argument("--folder", default=os.path.join(root, "build", "photo-bench"))
     parser.add_argument("--files", type=int, default=2000)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--cli", help="another frametick-cli to measure (an earlier build's)")
     args = parser.parse_args()
 
-    cli = os.path.join(args.build_dir, "app", "cli", "frametick-cli")
+    cli = args.cli or os.path.join(args.build_dir, "app", "cli", "frametick-cli")
     exiftool = shutil.which("exiftool")
     if not os.access(cli, os.X_OK):
         sys.exit(f"frametick-cli not found at {cli}: build first (cmake --build {args.build_dir})")
@@ -121,27 +179,36 @@ def main():
     print(f"{args.files} files ({len(sources)} distinct camera files, {len(mixed)} of them CR3 or DNG files "
           f"without a count, {total_bytes / 1e6:.1f} MB) in {args.folder}")
 
-    ours_cmd = [cli, "--photo", args.folder, "--json"]
-    theirs_cmd = [exiftool, "-fast", "-n", "-ShutterCount", "-r", args.folder]
-    timed(ours_cmd)  # the file system's caches are warm for both from here on
-    ours, theirs = [], []
+    work = os.path.join(os.path.dirname(args.folder), "photo-bench-tools")
+    os.makedirs(work, exist_ok=True)
+    env = dict(os.environ, LD_PRELOAD=compiled(IO_REPORT, os.path.join(work, "io-report.so"), "-shared", "-fPIC"),
+               FRAMETICK_BENCH_IO=os.path.join(work, "io.txt"))
+    floor = compiled(FLOOR, os.path.join(work, "read-floor"))
+    commands = [("frametick-cli --photo --json", [cli, "--no-history", "--photo", args.folder, "--json"]),
+                ("exiftool -fast -n -ShutterCount", [exiftool, "-fast", "-n", "-ShutterCount", "-r", args.folder]),
+                ("floor: open, read 256 KiB, close", [floor, args.folder])]
+    timed(commands[0][1], env)  # the file system's caches are warm for all from here on
+    runs = {name: [] for name, _ in commands}
     for _ in range(args.runs):
-        ours.append(timed(ours_cmd))
-        theirs.append(timed(theirs_cmd))
+        for name, cmd in commands:
+            runs[name].append(timed(cmd, env))
 
     rows = []
-    for name, runs in (("frametick-cli --photo --json", ours), ("exiftool -fast -n -ShutterCount", theirs)):
-        wall = statistics.median(r[0] for r in runs)
-        cpu = statistics.median(r[1] for r in runs)
-        rows.append((name, wall, args.files / wall, cpu, args.files / cpu))
-    print(f"\n{'':34} {'wall s':>8} {'files/s':>9} {'CPU s':>8} {'files/CPU s':>12}")
-    for name, wall, rate, cpu, cpu_rate in rows:
-        print(f"{name:34} {wall:8.2f} {rate:9.0f} {cpu:8.2f} {cpu_rate:12.0f}")
-    ratio = rows[0][2] / rows[1][2]
-    print(f"\nfiles/s ratio (frametick / ExifTool): {ratio:.1f}x wall, {rows[0][4] / rows[1][4]:.1f}x CPU "
-          f"(aim {AIM:.0f}x: {'met' if ratio >= AIM else 'not met'}); medians of {args.runs} runs")
+    for name, _ in commands:
+        median = lambda at: statistics.median(r[at] for r in runs[name])
+        rows.append((name, median(0), median(1), median(2), median(3)))
+    print(f"\n{'':34} {'wall s':>8} {'files/s':>9} {'CPU s':>8} {'CPU s/1000':>11} {'peak RSS':>10} {'read':>14}")
+    for name, wall, cpu, rss, read in rows:
+        print(f"{name:34} {wall:8.2f} {args.files / wall:9.0f} {cpu:8.2f} {cpu * 1000 / args.files:11.3f} "
+              f"{rss / 2**20:6.1f} MiB {read / 1e6:8.1f} MB {100 * read / total_bytes:3.0f}%")
+    ours, theirs, bottom = rows
+    ratio = theirs[2] / ours[2]
+    print(f"\nCPU: frametick {ours[2] / theirs[2]:.3f}x ExifTool's (aim at most {1 / AIM:.2f}x: "
+          f"{'met' if ratio >= AIM else 'not met'}), {ours[2] / bottom[2]:.1f}x the floor's; "
+          f"wall {theirs[1] / ours[1]:.1f}x faster than ExifTool; medians of {args.runs} runs")
 
-    mine, reference = our_counts(ours[-1][2]), exiftool_counts(theirs[-1][2])
+    ours, theirs = runs[commands[0][0]], runs[commands[1][0]]
+    mine, reference = our_counts(ours[-1][4]), exiftool_counts(theirs[-1][4])
     agree = sum(1 for f, c in reference.items() if c is not None and mine.get(f) == c)
     print(f"counts: ExifTool {sum(c is not None for c in reference.values())}, "
           f"frametick {sum(c is not None for c in mine.values())}, the same number on {agree} files")

@@ -51,8 +51,8 @@ page to share.
 The web page in /usr/share/frametick/web reads the count of a photo in any
 browser, on the device itself: serve the folder as plain static files.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # libpq is found by the library scan too; named here so that a build with it
-  # never ships without it.
+  # libpq is loaded when a server history connects, where the library scan cannot
+  # see it: named here, so that a build with it never ships without it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   if(FRAMETICK_HAVE_POSTGRESQL)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS libpq5)

@@ -6,8 +6,8 @@
 #
 #   wine-run.sh PROGRAM.exe [ARGUMENT...]   run it (once more when Wine lost it, below);
 #                                           exit 77 (a skip) where no 32-bit Wine runs
-#   wine-run.sh --up win32|win64            make the prefix $WINEPREFIX if it is missing,
-#                                           then start a persistent wineserver for it and
+#   wine-run.sh --up win32|win64            make the prefix $WINEPREFIX if it is missing
+#                                           (a copy of a template, below), then start a persistent wineserver for it and
 #                                           the prefix's services
 #   wine-run.sh --down                      stop that wineserver
 #   wine-run.sh --can-run-32                exit 0 when 32-bit Windows programs can run here
@@ -37,6 +37,36 @@ pe_machine() {
   od -An -tx2 -j$((header + 4)) -N2 "$1" | tr -d ' '
 }
 
+# A new prefix is a copy of one made once per architecture and Wine version (making
+# one takes Wine 8 to 18 s; a copy, a fraction of one): the templates lie in the
+# checkout's build/wine-templates, or in $FRAMETICK_WINE_TEMPLATES. Tests that make
+# prefixes at once wait for the first to make the template.
+templates=${FRAMETICK_WINE_TEMPLATES:-$(cd "$(dirname "$0")/.." && pwd)/build/wine-templates}
+new_prefix() {  # win32|win64, loader
+  version=$("$2" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)
+  template=$templates/$1-${version:-wine}
+  mkdir -p "$templates" "$WINEPREFIX" || return 1
+  (
+    flock 9 || exit 1
+    [ -f "$template/system.reg" ] && exit 0
+    making=$template.making
+    rm -rf "$making" && mkdir -p "$making" || exit 1
+    WINEPREFIX=$making WINEARCH=$1 WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=" "$2" wineboot -i >/dev/null 2>&1
+    WINEPREFIX=$making "$wineserver" -w
+    [ -f "$making/system.reg" ] && rm -rf "$template" && mv "$making" "$template"
+  ) 9>"$templates/$1.lock" || return 1
+  # Wine's own programs and libraries (1.2 GB of a 1.3 GB prefix) are never written
+  # once made: hard links to them, where the file system allows; the registry, the
+  # users' folders and the rest are copies of their own.
+  mkdir -p "$WINEPREFIX/drive_c/windows"
+  for binaries in system32 syswow64 winsxs; do
+    [ -d "$template/drive_c/windows/$binaries" ] || continue
+    cp -al "$template/drive_c/windows/$binaries" "$WINEPREFIX/drive_c/windows/" 2>/dev/null ||
+      cp -a "$template/drive_c/windows/$binaries" "$WINEPREFIX/drive_c/windows/" || return 1
+  done
+  cp -an "$template/." "$WINEPREFIX/"
+}
+
 case "${1:-}" in
   --can-run-32)
     can_run_32
@@ -49,9 +79,7 @@ case "${1:-}" in
       loader=$wine32
     fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      mkdir -p "$WINEPREFIX"
-      WINEARCH=$arch WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=" "$loader" wineboot -i >/dev/null 2>&1
-      "$wineserver" -w
+      new_prefix "$arch" "$loader" || exit 1
     fi
     # The server and the prefix's own services (started by the first program) outlive
     # this script, and must not hold the caller's output open: a ctest or a pipe

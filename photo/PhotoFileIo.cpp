@@ -37,7 +37,15 @@ std::size_t PhotoFileIo::readHere(std::uint8_t* buffer, std::size_t count) {
         // Small reads (and getb's single bytes) come from a window read ahead, not a
         // call into the system each.
         if (position_ < windowStart_ || position_ + wanted > windowStart_ + window_.size()) {
-            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, size_ - position_)));
+            // A read that goes on where the window ends (a marker scan, a directory read
+            // entry by entry) doubles the next window, up to kWindowBytes; one elsewhere
+            // (a PNG chunk's header after its data was skipped) starts small again, so a
+            // file walked by its headers is not read whole.
+            const bool goesOn = !window_.empty() && position_ >= windowStart_ &&
+                                position_ <= windowStart_ + window_.size();
+            windowBytes_ = goesOn ? std::min(windowBytes_ * 2, kWindowBytes) : kFirstWindowBytes;
+            window_.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::max(windowBytes_, wanted), size_ - position_)));
             windowStart_ = position_;
             if (source_->readAt(position_, window_.data(), window_.size()) < window_.size()) {
                 window_.clear();
@@ -124,14 +132,14 @@ Exiv2::byte* PhotoFileIo::mmap(bool writeable) {
     if (size_ > kMaxWholeFileBytes)
         throw ReadLimitExceeded("The file is larger than " + megabytes(kMaxWholeFileBytes) +
                                 ", the most Frametick reads of a raw or TIFF file.");
-    whole_.resize(static_cast<std::size_t>(size_));
+    whole_ = PageBuffer(static_cast<std::size_t>(size_));
     if (source_->readAt(0, whole_.data(), whole_.size()) < whole_.size()) throw FileChanged();
-    keepCuts(guardTiff(whole_));
+    keepCuts(guardTiff({whole_.data(), whole_.size()}));
     return whole_.data();
 }
 
 int PhotoFileIo::munmap() {
-    std::vector<std::uint8_t>().swap(whole_);
+    whole_ = PageBuffer();
     return 0;
 }
 

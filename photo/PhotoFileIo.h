@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "photo/FileSource.h"
+#include "photo/PageBuffer.h"
 
 namespace frametick::photo {
 
@@ -64,10 +65,12 @@ private:
     std::uint64_t bytesRead_ = 0;
     std::uint64_t bytesScanned_ = 0;
     static constexpr std::size_t kSmallRead = 4096;
+    static constexpr std::size_t kFirstWindowBytes = 512;
     static constexpr std::size_t kWindowBytes = 64 * 1024;
+    std::size_t windowBytes_ = kFirstWindowBytes;  // the next window's size
     std::vector<std::uint8_t> window_;  // read ahead for small reads
     std::uint64_t windowStart_ = 0;
-    std::vector<std::uint8_t> whole_;  // the file, while libexiv2 holds it "mapped"
+    PageBuffer whole_;  // the file, while libexiv2 holds it "mapped"
     std::vector<std::string> cuts_;
 };
 

@@ -22,6 +22,7 @@
 #include "photo/PhotoFileIo.h"
 #include "photo/PhotoReading.h"
 #include "photo/ReadLimits.h"
+#include "photo/TiffGuard.h"
 #include "photo/Utf8Text.h"
 #include "photo/makernotes/BodySerial.h"
 
@@ -91,8 +92,11 @@ std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif, const Can
             note.littleEndian = order->toString() == "II";
         return note;
     };
-    if (const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")); note != exif.end() && note->size() > 0)
-        return parsedBy(valueBytes(*note));
+    if (const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")); note != exif.end() && note->size() > 0) {
+        std::vector<std::uint8_t> bytes = valueBytes(*note);
+        restoreHiddenArrays(bytes);  // as the file holds them
+        return parsedBy(std::move(bytes));
+    }
     const auto priv = exif.findKey(Exiv2::ExifKey("Exif.Image.DNGPrivateData"));
     if (priv == exif.end() || priv->size() == 0) return std::nullopt;
     std::vector<std::uint8_t> bytes = valueBytes(*priv);

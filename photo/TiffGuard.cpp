@@ -96,16 +96,46 @@ bool startsWith(std::span<std::uint8_t> bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
-void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool parentLittle, std::vector<std::string>& cuts) {
-    std::size_t directory = 0;
+// Sony's arrays that libexiv2 0.27 takes apart byte by byte into a record each and
+// that no reading uses (7,292 records for one 35 KB JPEG: thirty times the cost of
+// the rest of the file): 0x2010 and 0x9400-0x94ff, of bytes or UNDEFINED values.
+// libexiv2 is shown each under a tag it does not know (kHiddenTagBit set) and a type
+// that marks it as hidden and keeps the type it had, so it holds the entry as one
+// value; the maker note's bytes our decoders read get both back (restoreHiddenArrays).
+// libexiv2 reads a type it does not know as bytes, so the type alone would not do.
+constexpr std::uint16_t kHiddenTagBit = 0x4000;
+constexpr std::uint16_t kHiddenTypeMark = 0xf000;  // no TIFF type is this high
+constexpr std::uint16_t kTypeBits = 0x0fff;
+constexpr std::array<std::uint16_t, 2> kHiddenTypes{1, 7};  // BYTE, UNDEFINED
+constexpr std::uint16_t kSony2010 = 0x2010;
+constexpr std::uint16_t kSony94First = 0x9400;
+constexpr std::uint16_t kSony94Last = 0x94ff;
+constexpr std::string_view kSonyHeader = "SONY ";
+
+bool hiddenFromLibrary(std::uint16_t tag) { return tag == kSony2010 || (tag >= kSony94First && tag <= kSony94Last); }
+
+void put16(Reader& reader, std::size_t at, std::uint16_t value) {
+    reader.bytes[at + (reader.little ? 0 : 1)] = static_cast<std::uint8_t>(value & 0xff);
+    reader.bytes[at + (reader.little ? 1 : 0)] = static_cast<std::uint8_t>(value >> 8);
+}
+
+bool sonyNote(std::span<std::uint8_t> note) {
+    return std::any_of(kMakerHeaders.begin(), kMakerHeaders.end(), [&](const MakerHeader& header) {
+        return header.prefix.starts_with(kSonyHeader) && startsWith(note, header.prefix);
+    });
+}
+
+// The maker note's directory, after its maker's header, in the order it is written.
+std::optional<Reader> noteDirectory(std::span<std::uint8_t> note, bool parentLittle, std::size_t& directory) {
+    directory = 0;
     std::optional<bool> order;
     if (startsWith(note, kNikonPrefix)) {
-        if (note.size() < kNikonTiffAt + 8) return;
+        if (note.size() < kNikonTiffAt + 8) return std::nullopt;
         order = byteOrder(&note[kNikonTiffAt]);
-        if (!order) return;
+        if (!order) return std::nullopt;
         directory = kNikonTiffAt + Reader{note, *order}.u32(kNikonTiffAt + 4);
     } else if (startsWith(note, kFujiPrefix)) {
-        if (note.size() < 12) return;
+        if (note.size() < 12) return std::nullopt;
         order = true;
         directory = Reader{note, true}.u32(8);
     } else {
@@ -119,13 +149,28 @@ void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool par
     Reader reader{note, order.value_or(parentLittle)};
     if (!reader.directoryAt(directory)) {
         reader.little = !reader.little;  // some bodies write the note in the other order
-        if (!reader.directoryAt(directory)) return;
+        if (!reader.directoryAt(directory)) return std::nullopt;
     }
+    return reader;
+}
+
+void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool parentLittle, std::vector<std::string>& cuts) {
+    std::size_t directory = 0;
+    std::optional<Reader> found = noteDirectory(note, parentLittle, directory);
+    if (!found) return;
+    Reader& reader = *found;
+    const bool sony = sonyNote(note);
     const std::uint16_t entries = reader.u16(directory);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < entries; ++i) {
         const std::size_t at = directory + 2 + i * kEntryBytes;
         const std::uint16_t type = reader.u16(at + 2);
+        if (sony && hiddenFromLibrary(reader.u16(at)) &&
+            std::find(kHiddenTypes.begin(), kHiddenTypes.end(), type) != kHiddenTypes.end()) {
+            put16(reader, at, static_cast<std::uint16_t>(reader.u16(at) | kHiddenTagBit));
+            put16(reader, at + 2, static_cast<std::uint16_t>(kHiddenTypeMark | type));
+            continue;
+        }
         if (type >= kTypeBytes.size() || kTypeBytes[type] == 0) continue;  // libexiv2 passes it by
         const std::uint32_t count = reader.u32(at + kCountAt);
         if (!costly(reader.u16(at), kTypeBytes[type])) continue;
@@ -142,6 +187,28 @@ void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool par
 }
 
 }  // namespace
+
+void restoreHiddenArrays(std::span<std::uint8_t> note) {
+    if (!sonyNote(note)) return;
+    // A Sony note's header names no byte order: the hidden entries are found in
+    // whichever order reads them as marked.
+    for (const bool little : {true, false}) {
+        std::size_t directory = 0;
+        std::optional<Reader> found = noteDirectory(note, little, directory);
+        if (!found) continue;
+        Reader& reader = *found;
+        const std::uint16_t entries = reader.u16(directory);
+        for (std::size_t i = 0; i < entries; ++i) {
+            const std::size_t at = directory + 2 + i * kEntryBytes;
+            const std::uint16_t type = reader.u16(at + 2);
+            const auto tag = static_cast<std::uint16_t>(reader.u16(at) & ~kHiddenTagBit);
+            if ((type & ~kTypeBits) != kHiddenTypeMark || (reader.u16(at) & kHiddenTagBit) == 0 || !hiddenFromLibrary(tag))
+                continue;
+            put16(reader, at, tag);
+            put16(reader, at + 2, static_cast<std::uint16_t>(type & kTypeBits));
+        }
+    }
+}
 
 std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
     std::vector<std::string> cuts;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The packages, as users get them:
 # - builds Release without presets, as a user would (warnings as errors, to keep
-#   the -O3 build clean), makes the Debian package from it, installs it with
+#   the -O3 build clean), the programs alone: the tests build and run in the native
+#   tree, and compile at -Og in any build type (cmake/TestCode.cmake), so a Release
+#   build of them would check nothing the native one does not; makes the Debian
+#   package from it, installs it with
 #   apt-get, reads the virtual camera with the installed /usr/bin/frametick-cli,
 #   checks the desktop entry and runs lintian, then removes the package;
 # - makes the Windows zip of the i686 release and checks what it holds.
@@ -38,7 +41,7 @@ fi
 
 step "Release build without presets"
 tree=build/release
-if cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DFRAMETICK_WERROR=ON >build/release.configure.log 2>&1 &&
+if cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DFRAMETICK_WERROR=ON -DBUILD_TESTING=OFF >build/release.configure.log 2>&1 &&
    cmake --build "$tree" -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >build/release.build.log 2>&1; then
   pass "Release build without presets"
 else

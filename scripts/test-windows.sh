@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows checks that need a window: builds the Windows programs for x86-64 and
-# i686 (and an x86-64 build without the style) with the test EDSDK.DLL, then
+# i686 (the x86-64 tree also links the program without the style) with the test EDSDK.DLL, then
 # drives frametick.exe from outside under Wine and Xvfb, the i686 release under
 # the 32-bit wine, the x86-64 build under wine64. Saves the screenshot
 # docs/screenshots/windows.png from the i686 program. Ends with "N passed, N failed".
@@ -30,7 +30,10 @@ launcher=$root/cmake/wine-run.sh
 step "builds"
 build() {  # name, configure arguments...
   local name=$1; shift
-  if cmake "$@" >"build/$name.configure.log" 2>&1 && cmake --build "build/$name" -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >"build/$name.build.log" 2>&1; then
+  # A tree already configured (test.sh built it just before) is not configured again:
+  # its build re-runs CMake where a CMakeLists changed, and test.sh makes packages
+  # from the i686 tree meanwhile.
+  if { [ -f "build/$name/build.ninja" ] || cmake "$@" >"build/$name.configure.log" 2>&1; } && cmake --build "build/$name" -j"${FRAMETICK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >"build/$name.build.log" 2>&1; then
     pass "build $name"
   else
     fail "build $name (see build/$name.configure.log and build/$name.build.log)"
@@ -41,6 +44,7 @@ build() {  # name, configure arguments...
 mkdir -p build
 # The Windows builds compile libexiv2 from Debian's exiv2 source, once per build tree.
 bash scripts/fetch-photo-fixtures.sh >/dev/null || fail "fetch the exiv2 source"
+nostyle_ok=0
 build mingw-x64 --preset mingw-x64; x64_ok=$?
 # FRAMETICK_MENU_ONLY=1: the context menu's checks alone, FRAMETICK_EDSDK_ONLY=1 the
 # programs without EDSDK.DLL alone; x86-64 only, while working on them.
@@ -48,10 +52,11 @@ if [ "${FRAMETICK_MENU_ONLY:-0}" = 1 ] || [ "${FRAMETICK_EDSDK_ONLY:-0}" = 1 ]; 
   i686_ok=1 nostyle_ok=1
 else
 build mingw-i686 --preset mingw-i686; i686_ok=$?
-build mingw-x64-nostyle -S . -B build/mingw-x64-nostyle -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DFRAMETICK_WITH_STYLE=OFF -DFRAMETICK_WERROR=ON \
-  -DBUILD_TESTING=OFF -DFRAMETICK_EXIV2_PREBUILT="$root/build/mingw-x64/exiv2"; nostyle_ok=$?
 fi
+# The build without the style is a target of the x86-64 tree (its headers are checked
+# by that tree's ctest, windows-resources-nostyle).
+nostyle_exe=build/mingw-x64/app/windows/nostyle/frametick.exe
+if [ "$x64_ok" -eq 0 ] && [ "${nostyle_ok:-0}" -eq 0 ] && [ -f "$nostyle_exe" ]; then nostyle_ok=0; else nostyle_ok=1; fi
 
 # A web address with more than scheme and host is refused at configure time.
 for address in "https://frametick.example/path" "ftp://frametick.example" "frametick.example" "https://"; do
@@ -63,11 +68,6 @@ for address in "https://frametick.example/path" "ftp://frametick.example" "frame
   fi
   rm -rf build/mingw-x64-badaddress
 done
-
-if [ "$nostyle_ok" -eq 0 ]; then
-  tests/windows/check-headers.sh x86_64-w64-mingw32-objdump PE32+ no-style \
-    build/mingw-x64-nostyle/app/windows/frametick.exe && passed=$((passed + 1)) || failed=$((failed + 1))
-fi
 
 # --- the 32-bit wine -------------------------------------------------------------
 i686_runs=1
@@ -630,9 +630,9 @@ PY
   # The build without the style, under wine64 only: its checks are of resources.
   if [ "$arch" = x64 ] && [ "$nostyle_ok" -eq 0 ]; then
     step "frametick.exe built without the Auric style"
-    local nostyle=$root/build/mingw-x64-nostyle/wine-run
+    local nostyle=$root/build/mingw-x64/nostyle-run
     rm -rf "$nostyle" && mkdir -p "$nostyle"
-    cp build/mingw-x64-nostyle/app/windows/frametick.exe build/mingw-x64-nostyle/camera/windows/testdll/dll/EDSDK.DLL "$nostyle/"
+    cp "$nostyle_exe" build/mingw-x64/camera/windows/testdll/dll/EDSDK.DLL "$nostyle/"
     drive styleless "$(winpath "$nostyle/frametick.exe")"
   fi
   "$launcher" --down

@@ -131,16 +131,50 @@ for preset in mingw-x64 mingw-i686; do
   fi
 done
 
-for script in scripts/test-windows.sh scripts/test-packages.sh scripts/screenshot-linux.sh scripts/test-web.sh; do
-  [ -f "$script" ] || continue
-  step "$script"
-  bash "$script" 2>&1 | tee "$log"
-  status=${PIPESTATUS[0]}
-  before=$failed
-  if grep -qE '[0-9]+ passed, [0-9]+ failed' "$log"; then count_plain; elif [ "$status" -eq 0 ]; then passed=$((passed + 1)); fi
-  # A script that failed without counting it still fails the run.
-  if [ "$status" -ne 0 ] && [ "$failed" -eq "$before" ]; then failed=$((failed + 1)); fi
-done
+# A script's counts from its output in $log and its exit status: its closing
+# "N passed, N failed" line, or one pass for a script that counts nothing; a script
+# that failed without counting it still fails the run.
+count_script() {  # exit status
+  local before=$failed
+  if grep -qE '[0-9]+ passed, [0-9]+ failed' "$log"; then count_plain; elif [ "$1" -eq 0 ]; then passed=$((passed + 1)); fi
+  if [ "$1" -ne 0 ] && [ "$failed" -eq "$before" ]; then failed=$((failed + 1)); fi
+}
+run_script() {  # script: run in the foreground, counted
+  [ -f "$1" ] || return 0
+  step "$1"
+  bash "$1" 2>&1 | tee "$log"
+  count_script "${PIPESTATUS[0]}"
+}
+# A script that mostly waits (Wine's windows, a browser) runs beside the steps after
+# it: begin_script starts it with its output in build/NAME.log, end_script waits for
+# it, shows that output and counts it. Scripts begun together must not share a tree
+# they build in or a display they pick.
+declare -A background_pids=()
+begin_script() {  # script
+  [ -f "$1" ] || return 0
+  step "$1 (begun in the background; its output follows at its end)"
+  bash "$1" >"build/$(basename "$1" .sh).log" 2>&1 &
+  background_pids[$1]=$!
+}
+end_script() {  # script
+  [ -n "${background_pids[$1]:-}" ] || return 0
+  local status=0
+  wait "${background_pids[$1]}" || status=$?
+  unset "background_pids[$1]"
+  step "$1 (its output)"
+  cp "build/$(basename "$1" .sh).log" "$log"
+  cat "$log"
+  count_script "$status"
+}
+
+# The window checks under Wine wait on windows far more than they compute: they run
+# beside the Release build of the packages (a tree of its own).
+begin_script scripts/test-windows.sh
+run_script scripts/test-packages.sh
+end_script scripts/test-windows.sh
+run_script scripts/screenshot-linux.sh
+# The web page's module, built once, and its tests in Chromium.
+run_script scripts/test-web.sh
 
 if [ -n "${checkout_before+set}" ]; then
   step "the checkout after the run"

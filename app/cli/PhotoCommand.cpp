@@ -1,9 +1,10 @@
 #include "PhotoCommand.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "PhotoFiles.h"
 #include "PhotoProgress.h"
+#include "UsableCpus.h"
 #include "report/PhotoReport.h"
 #include "photo/PhotoReading.h"
 
@@ -21,9 +23,12 @@ constexpr std::string_view kProgram = "frametick-cli";
 
 enum Exit : int { kCountRead = 0, kNoCount = 1, kBadPath = 2 };
 
-// Photos are read a batch at a time on every core, then printed in order: the batch
-// bounds what is held before it is printed.
-constexpr std::size_t kBatch = 64;
+// Photos are read on the CPUs the process may use and printed in order. The readers
+// run ahead of the printing by at most kAhead readings, which bounds what is held
+// before it is printed, without waiting for one another: a slow file holds up the
+// printing, not the reading of the files after it. Output is flushed every kFlushEvery.
+constexpr std::size_t kAhead = 64;
+constexpr std::size_t kFlushEvery = 64;
 constexpr unsigned kMaxReaders = 8;
 
 photo::PhotoReading withNote(const std::string& path, std::string note) {
@@ -45,23 +50,80 @@ photo::PhotoReading readOne(const PhotoFile& file) {
     }
 }
 
-unsigned readerCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReaders);
-}
+unsigned readerCount() { return std::clamp(usableCpus(), 1u, kMaxReaders); }
 
-// Reads files[begin, end) into readings[0, end - begin), on up to `readers` threads.
-void readBatch(const std::vector<PhotoFile>& files, std::size_t begin, std::size_t end, unsigned readers,
-               std::vector<photo::PhotoReading>& readings) {
-    readings.assign(end - begin, {});
-    std::atomic<std::size_t> next{begin};
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < end;) readings[i - begin] = readOne(files[i]);
+// The readings of files, made by a pool of readers and taken in the files' order.
+class OrderedReadings {
+public:
+    OrderedReadings(const std::vector<PhotoFile>& files, unsigned readers) : files_(files), slots_(kAhead) {
+        const std::size_t count = std::min<std::size_t>(readers, files.size());
+        for (std::size_t t = 0; t < count; ++t) readers_.emplace_back([this] { read(); });
+    }
+    OrderedReadings(const OrderedReadings&) = delete;
+    OrderedReadings& operator=(const OrderedReadings&) = delete;
+    // A caller that stops early (an observer that threw) lets the readers go.
+    ~OrderedReadings() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        room_.notify_all();
+    }
+
+    // The next file's reading, waiting for it; call once per file. `beforeWait` runs
+    // before a wait, so what is already printed is not held back by a slow file.
+    template <typename BeforeWait>
+    photo::PhotoReading next(BeforeWait&& beforeWait) {
+        std::unique_lock lock(mutex_);
+        Slot& slot = slots_[taken_ % kAhead];
+        if (!slot.ready) {
+            lock.unlock();
+            beforeWait();
+            lock.lock();
+            ready_.wait(lock, [&] { return slot.ready; });
+        }
+        photo::PhotoReading reading = std::move(slot.reading);
+        slot = {};
+        ++taken_;
+        lock.unlock();
+        room_.notify_all();
+        return reading;
+    }
+
+private:
+    struct Slot {
+        photo::PhotoReading reading;
+        bool ready = false;
     };
-    std::vector<std::jthread> helpers;
-    const std::size_t extra = std::min<std::size_t>(readers, end - begin) - 1;
-    for (std::size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
-    work();
-}
+
+    void read() {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [&] { return stopping_ || claimed_ >= files_.size() || claimed_ < taken_ + kAhead; });
+                if (stopping_ || claimed_ >= files_.size()) return;
+                i = claimed_++;
+            }
+            photo::PhotoReading reading = readOne(files_[i]);
+            {
+                std::lock_guard lock(mutex_);
+                slots_[i % kAhead] = {std::move(reading), true};
+            }
+            ready_.notify_one();
+        }
+    }
+
+    const std::vector<PhotoFile>& files_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a slot was filled
+    std::condition_variable room_;   // a slot was emptied, or stopping_
+    std::size_t claimed_ = 0;        // files given to a reader
+    std::size_t taken_ = 0;          // readings handed to the caller
+    bool stopping_ = false;
+    std::vector<std::jthread> readers_;  // last: joined before the rest goes
+};
 
 }  // namespace
 
@@ -77,26 +139,25 @@ int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, s
 
     BodySummary summary;
     bool anyCount = false;
-    const unsigned readers = readerCount();
-    std::vector<photo::PhotoReading> batch;
     // Only the process's own standard error can be the terminal the line is for.
     PhotoProgress progress(err, &err == &std::cerr && standardErrorIsTerminal(), list.files.size());
-    for (std::size_t begin = 0; begin < list.files.size(); begin += kBatch) {
-        const std::size_t end = std::min(begin + kBatch, list.files.size());
-        readBatch(list.files, begin, end, readers, batch);
-        progress.clear();
-        for (const auto& reading : batch) {
-            anyCount = anyCount || shownCount(reading).has_value();
-            if (json) {
-                out << jsonLine(photoJson(reading));
-            } else {
-                out << plainPhotoReport(reading) << '\n';
-                summary.add(reading);
-            }
-            if (onReading) onReading(reading);
-        }
+    OrderedReadings readings(list.files, readerCount());
+    const auto flush = [&](std::size_t done) {
         out.flush();
-        progress.update(end);
+        progress.update(done);
+    };
+    for (std::size_t done = 0; done < list.files.size();) {
+        const photo::PhotoReading reading = readings.next([&] { flush(done); });
+        progress.clear();  // costs nothing unless the line is drawn
+        anyCount = anyCount || shownCount(reading).has_value();
+        if (json) {
+            out << jsonLine(photoJson(reading));
+        } else {
+            out << plainPhotoReport(reading) << '\n';
+            summary.add(reading);
+        }
+        if (onReading) onReading(reading);
+        if (++done % kFlushEvery == 0 || done == list.files.size()) flush(done);
     }
     progress.clear();
     if (!json && !summary.empty()) out << "Bodies\n" << summary.plain();

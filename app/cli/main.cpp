@@ -86,10 +86,21 @@ bool wroteShutterCount(const ui::RecordingView& view) {
     return false;
 }
 
+// Windows' C runtime leaves standard output unbuffered when it is a console or NUL,
+// so every piece of a line was a WriteFile of its own (421 for one JSON line). The
+// programs flush where a line must be seen (after each reading), and at exit.
+constexpr std::size_t kStandardOutputBuffer = 64 * 1024;
+void bufferStandardOutput() {
+#ifdef _WIN32
+    std::setvbuf(stdout, nullptr, _IOFBF, kStandardOutputBuffer);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     app::ignoreBrokenPipes();
+    bufferStandardOutput();
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

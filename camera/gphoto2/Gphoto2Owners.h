@@ -9,6 +9,8 @@
 #include <gphoto2/gphoto2-port-info-list.h>
 #include <gphoto2/gphoto2-widget.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 
 namespace frametick::gphoto2 {
@@ -34,7 +36,14 @@ struct WidgetFree {
     void operator()(CameraWidget* p) const { gp_widget_free(p); }
 };
 
+// A shared object we hold loaded (dlopen), so that libgphoto2's own load and unload
+// of it find it there instead of mapping it again.
+struct ModuleClose {
+    void operator()(void* p) const { dlclose(p); }
+};
+
 using ContextPtr = std::unique_ptr<GPContext, ContextFree>;
+using LoadedModule = std::unique_ptr<void, ModuleClose>;
 using AbilitiesListPtr = std::unique_ptr<CameraAbilitiesList, AbilitiesListFree>;
 using PortInfoListPtr = std::unique_ptr<GPPortInfoList, PortInfoListFree>;
 using CameraListPtr = std::unique_ptr<CameraList, CameraListFree>;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "Gphoto2Result.h"
@@ -46,6 +47,32 @@ bool lostCamera(int gpResult) {
 
 bool isUsbPort(std::string_view port) { return port.starts_with(kUsbPrefix); }
 bool isPtpIpPort(std::string_view port) { return port.starts_with(kPtpIpPrefix) && port.size() > kPtpIpPrefix.size(); }
+
+// The port driver a named port needs; nullptr: every driver (looking for cameras).
+const char* portDriverFile(std::string_view port) {
+    if (isPtpIpPort(port)) return "ptpip.so";
+    if (isUsbPort(port)) return "usb1.so";
+    return nullptr;
+}
+
+// An environment variable set for a scope, as it was again after it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 // A counter widget's text ("%u", or "%d" for a signed one) as the count's bit pattern.
 std::optional<std::int32_t> parseCount(std::string_view text) {
@@ -157,6 +184,9 @@ SdkResult Gphoto2Sdk::initialize() {
         notes_.push_back("cannot load libgphoto2's camera driver: " + error);
         return result::kDriverMissing;
     }
+    // Held loaded for the session: libgphoto2 lets the driver go once it has listed
+    // its cameras, and the camera's start loaded and relocated it a second time.
+    LoadedModule driver(::dlopen((dir->path() + "/" + kDriverFile).c_str(), RTLD_LAZY | RTLD_LOCAL));
     ContextPtr context(gp_context_new());
     CameraAbilitiesList* abilities = nullptr;
     GPPortInfoList* ports = nullptr;
@@ -177,10 +207,27 @@ SdkResult Gphoto2Sdk::initialize() {
                          " describes no camera");
         return result::kDriverMissing;
     }
-    if (const int r = quietly([&] { return gp_port_info_list_load(ports); }); r < GP_OK) return result::fromLibrary(r);
+    // A named port's driver alone: libgphoto2 loads every port driver in its folder,
+    // and the USB one looks through the bus, for a camera on the network too. Where
+    // the folder cannot be made, every driver is loaded as before.
+    std::optional<PrivateDriverDir> portDir;
+    LoadedModule portDriver;
+    if (const char* file = portDriverFile(port_)) {
+        portDir = PrivateDriverDir::create(portDriverDir(), file, error);
+        if (portDir) portDriver.reset(::dlopen((portDir->path() + "/" + file).c_str(), RTLD_LAZY | RTLD_LOCAL));
+    }
+    {
+        std::optional<ScopedVariable> onlyThatDriver;
+        if (portDir) onlyThatDriver.emplace("IOLIBS", portDir->path());
+        if (const int r = quietly([&] { return gp_port_info_list_load(ports); }); r < GP_OK)
+            return result::fromLibrary(r);
+    }
 
     context_ = std::move(context);
+    driver_ = std::move(driver);
+    portDriver_ = std::move(portDriver);
     driverDir_ = std::move(dir);
+    portDriverDir_ = std::move(portDir);
     abilities_ = std::move(abilitiesOwner);
     ports_ = std::move(portsOwner);
     initialized_ = true;
@@ -195,6 +242,9 @@ SdkResult Gphoto2Sdk::terminate() {
     abilities_.reset();
     // The driver stays mapped after its link is gone; libgphoto2 never loads it again.
     driverDir_.reset();
+    portDriverDir_.reset();
+    portDriver_.reset();
+    driver_.reset();
     context_.reset();
     initialized_ = false;
     return kSdkOk;

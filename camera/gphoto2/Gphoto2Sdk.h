@@ -163,6 +163,9 @@ private:
     bool initialized_ = false;
     ContextPtr context_;
     std::optional<PrivateDriverDir> driverDir_;
+    std::optional<PrivateDriverDir> portDriverDir_;  // a named port's driver alone
+    LoadedModule driver_;                             // ptp2.so, loaded once for the session
+    LoadedModule portDriver_;                         // and the named port's driver
     AbilitiesListPtr abilities_;
     PortInfoListPtr ports_;
     SdkObjects<ListObject, CameraObject> objects_;

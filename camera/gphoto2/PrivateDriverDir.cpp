@@ -20,6 +20,11 @@ std::string cameraDriverDir() {
     return (program.parent_path() / FRAMETICK_PTP2_RELATIVE_DIR).lexically_normal().string();
 }
 
+std::string portDriverDir() {
+    if (const char* env = std::getenv("IOLIBS"); env && *env) return env;
+    return FRAMETICK_PORT_DRIVER_DIR;
+}
+
 std::optional<PrivateDriverDir> PrivateDriverDir::create(const std::string& driverDir,
                                                          const std::string& driverFile, std::string& error) {
     const std::string target = driverDir + "/" + driverFile;

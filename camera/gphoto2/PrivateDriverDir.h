@@ -32,6 +32,10 @@ private:
     std::string link_;
 };
 
+// Where libgphoto2's port drivers are: $IOLIBS when set, as libgphoto2_port itself
+// honours it; else the folder libgphoto2_port was built to look in.
+std::string portDriverDir();
+
 // Where Frametick's own ptp2 driver is (built from libgphoto2's source with reads
 // bounded): $CAMLIBS when set, as libgphoto2 itself honours it; else, for a program
 // run from its build tree, the driver built there; else the one installed beside

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include <libpq-fe.h>
+#include "LoadedLibpq.h"
 
 namespace frametick::history::pq {
 namespace {

@@ -227,9 +227,17 @@ TEST(ScenarioParse, ACacheGivenReplacesTheOneTheCountWouldBuild) {
 
 // ---- What a scenario may ask for ----------------------------------------------------
 
+// By doubling: the cases are made before every test of this program starts (under
+// the sanitizers, an append per item took 0.7 s a process).
 std::string repeated(const std::string& item, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+    if (n == 0) return {};
+    std::string out = item;
+    out.reserve(n * (item.size() + 1));
+    std::string chunk = "," + item;
+    for (std::size_t left = n - 1; left > 0; left >>= 1) {
+        if (left & 1) out += chunk;
+        if (left > 1) chunk += chunk;
+    }
     return out;
 }
 

@@ -228,6 +228,9 @@ EmulatedCamera loadBodyFile(const std::string& path, const std::string& fixtures
         else if (fault == "one_byte") camera.partialFault = PartialReadFault::OneByte;
         else if (!fault.empty()) throw ScenarioError("unknown partial_read_fault '" + fault + "'");
         if (body.contains("hostile")) camera.hostile = readHostile(body.at("hostile"));
+        for (const auto& e : body.value("events_after_set", json::array()))
+            camera.eventAfterSet[static_cast<std::uint16_t>(std::stoul(e.at("property").get<std::string>(), nullptr, 16))] =
+                static_cast<std::uint16_t>(std::stoul(e.at("event").get<std::string>(), nullptr, 16));
     } catch (const json::exception& e) {
         throw ScenarioError(path + ": " + e.what());
     }

@@ -19,7 +19,8 @@
 //     "partial_read_fault": "short" | "drop" | "one_byte",
 //     "hostile": {"drop_at": "open_session", "drip_from": "get_storage_ids", "drip_ms": 2000,
 //                 "stall_from": "get_object_handles",
-//                 "partial_extra": 65536, "device_info_padding": 209715200}}}
+//                 "partial_extra": 65536, "device_info_padding": 209715200},
+//     "events_after_set": [{"property": "d052", "event": "4006"}]}}
 //
 // Its texts are sent as the characters they are (UTF-16), cut to PTP's 254 units.
 // "card" absent: no card in the body; present with no files: an empty card. A file's

@@ -233,7 +233,17 @@ std::vector<std::uint8_t> EosConnection::runBodyOperation(std::uint16_t code, st
         return reply(response::kOk, &w.bytes());
     }
     case operation::kSetDevicePropValue:
-        return reply(response::kOk);  // a mode switch the host asks for: nothing on the card changes
+        // A mode switch the host asks for: nothing on the card changes; a body that
+        // announces it sends its event (the code, the transaction, the property).
+        if (const auto announced = camera_.eventAfterSet.find(static_cast<std::uint16_t>(params[0]));
+            announced != camera_.eventAfterSet.end()) {
+            PacketWriter event;
+            event.u16(announced->second);
+            event.u32(transaction);
+            event.u32(params[0]);
+            event_ = makePacket(packet::kEvent, event.bytes());
+        }
+        return reply(response::kOk);
     case operation::kGetStorageIds: {
         PacketWriter w;
         if (camera_.hasCard) {

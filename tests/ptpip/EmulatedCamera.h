@@ -111,6 +111,9 @@ struct EmulatedCamera {
     std::optional<std::uint32_t> shutterCount;
     bool refuseSession = false;
     bool failCloseSession = false;
+    // Events the body sends on its event connection once a property is set, by the
+    // property's code (an Olympus body announces its PC mode with DevicePropChanged).
+    std::map<std::uint16_t, std::uint16_t> eventAfterSet;
 };
 
 // Throws virtualcam::ScenarioError for what a camera cannot bring about.

@@ -103,6 +103,7 @@ std::vector<std::uint8_t> EosConnection::handle(std::uint32_t type, const std::v
     }
     case packet::kInitEventRequest:
         logLine("init event request", type);
+        eventChannel_ = true;
         return makePacket(packet::kInitEventAck, {});
     case packet::kProbeRequest:
         return makePacket(packet::kProbeResponse, {});

@@ -35,6 +35,11 @@ public:
     }
     // Milliseconds between the bytes of the last reply; 0: it goes out whole.
     std::uint32_t dripMs() const { return dripping_ ? camera_.hostile.dripMs : 0; }
+    // This connection is a body's event connection (it asked for one).
+    bool eventChannel() const { return eventChannel_; }
+    // An Event packet the body sends on its event connection after the last reply
+    // (a property set that it announces); empty: none. Taking it clears it.
+    std::vector<std::uint8_t> takeEvent() { return std::exchange(event_, {}); }
     // Object bytes sent in data phases (GetObject, GetPartialObject) so far.
     std::uint64_t objectBytesSent() const { return objectBytesSent_; }
 
@@ -58,6 +63,8 @@ private:
     std::vector<std::uint8_t> pending_;
     bool broken_ = false;
     bool hangUp_ = false;
+    bool eventChannel_ = false;
+    std::vector<std::uint8_t> event_;
     std::uint64_t objectBytesSent_ = 0;
     bool sessionOpen_ = false;
     bool dropped_ = false;   // the hostile drop has happened

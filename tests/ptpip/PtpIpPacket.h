@@ -16,6 +16,7 @@ inline constexpr std::uint32_t kInitEventAck = 4;
 inline constexpr std::uint32_t kInitFail = 5;
 inline constexpr std::uint32_t kOperationRequest = 6;
 inline constexpr std::uint32_t kOperationResponse = 7;
+inline constexpr std::uint32_t kEvent = 8;
 inline constexpr std::uint32_t kStartData = 9;
 inline constexpr std::uint32_t kData = 10;
 inline constexpr std::uint32_t kCancel = 11;

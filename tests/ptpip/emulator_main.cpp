@@ -278,6 +278,10 @@ int main(int argc, char** argv) {
                                           : drip ? sendDripping(fds[i].fd, reply, drip)
                                                  : sendAll(fds[i].fd, reply))) &&
                        !it->second.protocol->hangUp();
+                // What the body announces goes out on its event connections, after the reply.
+                if (const auto event = it->second.protocol->takeEvent(); !event.empty())
+                    for (const auto& [fd, client] : clients)
+                        if (client.protocol->eventChannel()) sendAll(fd, event);
             } else if (n < 0 && errno == EINTR) {
                 keep = true;
             }

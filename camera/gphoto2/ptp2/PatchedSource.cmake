@@ -1,5 +1,5 @@
 # The ptp2 driver's sources from Debian's libgphoto2 source, patched with
-# bounded-reads.patch into this directory's binary folder: FRAMETICK_PTP2_SOURCES
+# bounded-reads.patch, tcp-nodelay.patch and olympus-pc-mode.patch into this directory's binary folder: FRAMETICK_PTP2_SOURCES
 # (their paths) and FRAMETICK_LIBGPHOTO2_SOURCE (the unpatched source, for its
 # headers). Included by the driver's build and by the fuzz target over its decoders;
 # needs GPHOTO2_VERSION (pkg_check_modules of libgphoto2).
@@ -32,14 +32,20 @@ set(_outputs)
 foreach(_file IN LISTS _sources)
   list(APPEND _outputs ${_patched}/camlibs/ptp2/${_file})
 endforeach()
-set(_patch ${CMAKE_CURRENT_LIST_DIR}/bounded-reads.patch)
+# Each patch is one change, small enough to send upstream on its own, applied in order.
+set(_patches ${CMAKE_CURRENT_LIST_DIR}/bounded-reads.patch ${CMAKE_CURRENT_LIST_DIR}/tcp-nodelay.patch
+             ${CMAKE_CURRENT_LIST_DIR}/olympus-pc-mode.patch)
+set(_apply)
+foreach(_patch IN LISTS _patches)
+  list(APPEND _apply COMMAND ${FRAMETICK_PATCH} --quiet --forward -p1 -d ${_patched} -i ${_patch})
+endforeach()
 add_custom_command(
   OUTPUT ${_outputs}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_patched}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_patched}/camlibs
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${FRAMETICK_LIBGPHOTO2_SOURCE}/camlibs/ptp2 ${_patched}/camlibs/ptp2
-  COMMAND ${FRAMETICK_PATCH} --quiet --forward -p1 -d ${_patched} -i ${_patch}
-  DEPENDS ${_patch} ${FRAMETICK_LIBGPHOTO2_SOURCE}/VERSION
+  ${_apply}
+  DEPENDS ${_patches} ${FRAMETICK_LIBGPHOTO2_SOURCE}/VERSION
   COMMENT "Patching libgphoto2's ptp2 driver"
   VERBATIM)
 
