@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "HistoryCommand.h"
+#include "ReportBodies.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 #include "photo/PhotoReading.h"

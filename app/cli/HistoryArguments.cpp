@@ -1,4 +1,4 @@
-#include "HistoryOptions.h"
+#include "HistoryArguments.h"
 
 namespace frametick::app {
 namespace {
