@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "HistoryOptions.h"
+#include "keeping/HistoryOptions.h"
 
 namespace frametick::app {
 

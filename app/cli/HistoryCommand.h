@@ -7,8 +7,8 @@
 
 #include "report/BodyHistory.h"
 #include "HistoryArguments.h"
-#include "HistoryRecording.h"
-#include "ReportBodies.h"
+#include "keeping/HistoryRecording.h"
+#include "keeping/ReportBodies.h"
 #include "PhotoCommand.h"
 #include "app/BackendChoice.h"
 #include "camera/CountOrigin.h"

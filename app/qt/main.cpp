@@ -12,8 +12,8 @@
 #include "camera/PrintableText.h"
 #include "ui/qt/Application.h"
 #ifdef FRAMETICK_HAVE_HISTORY
-#include "app/cli/HistoryRecording.h"
-#include "app/cli/WindowSharing.h"
+#include "keeping/HistoryRecording.h"
+#include "keeping/WindowSharing.h"
 #endif
 
 namespace {

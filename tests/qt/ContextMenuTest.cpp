@@ -23,8 +23,8 @@
 #include <iostream>
 
 #include "QtTestSupport.h"
-#include "app/cli/HistoryRecording.h"
-#include "app/cli/WindowSharing.h"
+#include "keeping/HistoryRecording.h"
+#include "keeping/WindowSharing.h"
 #include "camera/FieldTable.h"
 #include "camera/virtual/Scenario.h"
 #include "history/Location.h"

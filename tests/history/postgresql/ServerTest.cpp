@@ -15,7 +15,7 @@
 #include "../Readings.h"
 #include "../TempFolder.h"
 #include "TestServer.h"
-#include "app/cli/HistoryRecording.h"
+#include "keeping/HistoryRecording.h"
 #include "history/OpenHistory.h"
 #include "history/sqlite/SqliteStore.h"
 
