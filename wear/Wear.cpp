@@ -65,4 +65,11 @@ std::string wearSentence(const Wear& wear) {
            " rated (source: " + std::string(wear.rated->sourceKind) + ")";
 }
 
+std::string wearLine(const Wear& wear) {
+    if (!wear.rated) return std::string(kNoRating);
+    if (!wear.tenthsOfPercent) return std::string(kNoShare);
+    return std::to_string((*wear.tenthsOfPercent + 5) / 10) + "% of " + groupedThousands(wear.rated->actuations) +
+           " rated (" + std::string(wear.rated->sourceKind) + ")";
+}
+
 }  // namespace frametick::wear

@@ -41,5 +41,10 @@ std::string groupedThousands(std::uint64_t value);
 
 // Empty unless both the rating and the share are known.
 std::string wearSentence(const Wear& wear);
+// The window's line under the fields: "9% of 150,000 rated (maker)", the share in
+// whole percent; or why there is none.
+std::string wearLine(const Wear& wear);
+inline constexpr std::string_view kNoRating = "No rated life known for this body";
+inline constexpr std::string_view kNoShare = "The count cannot be set against the rated life";
 
 }  // namespace frametick::wear

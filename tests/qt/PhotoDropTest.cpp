@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cmath>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -381,6 +383,50 @@ private slots:
         // It follows the origin sentence.
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.front().startsWith(q(photo_text::kFromPhoto) + photo));
+    }
+
+    // The line under the fields names the dropped photo and says its wear in whole
+    // percent (or why none), with the bar in tenths; a later Connect says it is over USB.
+    void meaningLineNamesTheDroppedPhoto_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("photo");  // whose wear shows; empty for a body not listed
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("listed Nikon") << QStringList{kListedNikon} << kListedNikon << 100000
+                                      << "From the dropped photo " + kListedNikon;
+        QTest::newRow("Nikon not listed") << QStringList{kNikon} << QString() << 0 << "From the dropped photo " + kNikon;
+        QTest::newRow("camera, then a photo") << QStringList{"worn-body.json", kListedNikon} << kListedNikon << 100000
+                                              << "From the dropped photo " + kListedNikon;
+        QTest::newRow("photo, then a camera not listed")
+            << QStringList{kListedNikon, "no-owner-artist-copyright.json"} << QString() << 0 << QStringLiteral("Over USB");
+    }
+    void meaningLineNamesTheDroppedPhoto() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, photo);
+        QFETCH(int, rating);
+        QFETCH(QString, origin);
+        ShownWindow w;
+        for (const auto& step : steps) {
+            if (step.endsWith(QLatin1String(".json")))
+                w.connectWith(step);
+            else
+                QVERIFY(w.drop({fixture(step)}));
+        }
+        const QString text = w.form.findChild<QLabel*>(QStringLiteral("MeaningText"))->text();
+        const int fill = w.form.findChild<QProgressBar*>(QStringLiteral("MeaningBar"))->value();
+        QString wear = QStringLiteral("No rated life known for this body");
+        int tenths = 0;
+        if (!photo.isEmpty()) {
+            const auto reading = read(fixture(photo));
+            const auto count = reading.mechanicalShutterCount ? reading.mechanicalShutterCount : reading.shutterCount;
+            QVERIFY(count.has_value());
+            tenths = static_cast<int>(std::llround(static_cast<double>(*count) * 1000.0 / rating));
+            QString rated = QString::number(rating);
+            rated.insert(rated.size() - 3, QLatin1Char(','));
+            wear = QStringLiteral("%1% of %2 rated (maker)").arg(QString::number((tenths + 5) / 10), rated);
+        }
+        QCOMPARE(text, wear + '\n' + origin);
+        QCOMPARE(fill, std::min(tenths, 1000));
     }
 
     // Only local files are taken: a dragged text is refused and changes nothing.

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "ui/ShownText.h"
 #include "vcl/MessageDialog.h"
 #include "vcl/Screen.h"
+#include "vcl/Style.h"
 #include "vcl/Styled.h"
 #include "vcl/Text.h"
 
@@ -328,6 +330,7 @@ void TForm1::createComponents() {
             SetFocus(component(c->name));
             break;
         }
+    createMeaningLine();
     createCountTooltip();
     createGroupTooltip();
     createAccelerators();
@@ -392,6 +395,40 @@ void TForm1::showCountTooltip() {
     tool.uId = reinterpret_cast<UINT_PTR>(count);
     tool.lpszText = text.data();
     SendMessageW(countTooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// Under the fields: a thin bar of the wear and the two lines that say what the count
+// means, empty until a reading shows a count. Neither is a tab stop. In the style the
+// bar is gold on the fields' colour; in the default look, the system's.
+void TForm1::createMeaningLine() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto create = [&](const wchar_t* className, DWORD style, const Rect& r, int id) {
+        HWND window = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, scale(r.left), scale(r.top),
+                                      scale(r.width), scale(r.height), handle_, idMenu(id), instance, nullptr);
+        if (!window) throw std::runtime_error("The window's line under the fields could not be created");
+        return window;
+    };
+    meaningBar_ = create(PROGRESS_CLASSW, PBS_SMOOTH, kMeaningBar, kMeaningBarId);
+    SendMessageW(meaningBar_, PBM_SETRANGE32, 0, static_cast<LPARAM>(kBarFull));
+    if (const auto* style = vcl::StyleManager::active()) {
+        SetWindowTheme(meaningBar_, L"", L"");  // the colours below are ignored under a theme
+        SendMessageW(meaningBar_, PBM_SETBARCOLOR, 0, static_cast<LPARAM>((*style)[vcl::StyleColour::Gold]));
+        SendMessageW(meaningBar_, PBM_SETBKCOLOR, 0, static_cast<LPARAM>((*style)[vcl::StyleColour::Field]));
+    }
+    meaningText_ = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kMeaningText, kMeaningTextId);
+    SendMessageW(meaningText_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
+    vcl::styled::attach(meaningText_, vcl::styled::ControlKind::Plain);
+}
+
+void TForm1::setCountMeaning(const CountMeaning& meaning) {
+    SendMessageW(meaningBar_, PBM_SETPOS, static_cast<WPARAM>(meaning.barFill()), 0);
+    // A static control breaks its lines at CR LF.
+    std::string text;
+    for (char c : meaning.text()) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    SetWindowTextW(meaningText_, vcl::widen(text).c_str());
 }
 
 HWND TForm1::createComponent(const Component& c, HWND parent) {

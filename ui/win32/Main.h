@@ -45,6 +45,7 @@ public:
     void setConnectEnabled(bool enabled) override;
     void setCountOrigin(std::string_view text) override;
     void setCountWear(std::string_view text) override;
+    void setCountMeaning(const CountMeaning& meaning) override;
 
     HWND component(std::string_view name) const;
 
@@ -63,7 +64,10 @@ public:
 
     // What Copy Reading and Save Report make of a reading; without it (a build without
     // the history) both stay disabled. Outlives the window.
-    void setSharing(ReadingSharing* sharing) { sharing_ = sharing; }
+    void setSharing(ReadingSharing* sharing) {
+        sharing_ = sharing;
+        readings_.setSharing(sharing);
+    }
     // The reading the fields show, and what the menu's items can do with it.
     const ShownReading& shown() const { return readings_.shown(); }
     MenuState menuState() const { return sharing_ ? shown().menuState() : MenuState{}; }
@@ -89,6 +93,7 @@ private:
     int scale(int designed) const;
     HFONT fontFor(const Component& component) const;
     void createCountTooltip();
+    void createMeaningLine();
     void showCountTooltip();
 
     int dpi_ = 96;
@@ -98,6 +103,8 @@ private:
     std::array<HWND, kComponents.size()> windows_{};
     bool linkTracked_ = false;
     HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
+    HWND meaningBar_ = nullptr;    // the line under the fields, children of the window
+    HWND meaningText_ = nullptr;
     std::string countOrigin_;
     std::string countWear_;
     WindowReadings readings_;
