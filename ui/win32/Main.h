@@ -1,7 +1,9 @@
 #pragma once
 // The main window on the Win32 API: class TForm1, its 21 components built from the
 // window's description, its context menu with the menu's shortcuts, and its event
-// handlers. It holds no logic of its own: Connect runs the reading with this window
+// handlers, one file a concern: Main.cpp the window, Painting.cpp its look in the
+// style, DropsAndDialogs.cpp the photos and the file dialogs, MenuAndClipboard.cpp the
+// menu and Copy Reading. It holds no logic of its own: Connect runs the reading with this window
 // as its view, and the menu's Copy Reading and Save Report go to the sharing the
 // program hands in.
 
@@ -10,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -78,8 +81,12 @@ public:
 private:
     static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK groupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK meaningBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
     static LRESULT CALLBACK linkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The messages that colour and paint the window in the style (Painting.cpp); nullopt
+    // for the rest, and where the default look answers them.
+    std::optional<LRESULT> paintInStyle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lParam);
 
     void createComponents();
