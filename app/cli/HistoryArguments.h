@@ -1,5 +1,5 @@
 #pragma once
-// The history's options read from the command line, and their help.
+// The history's options read from the command line (their help is in CliOptions.cpp).
 
 #include <string>
 #include <string_view>
@@ -12,8 +12,5 @@ namespace frametick::app {
 // returns how many arguments it took, 0 for an argument that is not one of these.
 // `error` is set for an option missing its value.
 int takeHistoryOption(int argc, char** argv, int i, HistoryOptions& options, std::string& error);
-
-// The lines of --help that describe these options.
-std::string_view historyOptionsHelp();
 
 }  // namespace frametick::app
