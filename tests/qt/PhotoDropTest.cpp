@@ -107,6 +107,17 @@ struct ShownWindow {
         QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
     }
     bool drop(const QStringList& paths) { return dropFiles(&form, paths); }
+    // Scenario files connected and fixture photos dropped, in order; false when a drop
+    // is refused.
+    bool runSteps(const QStringList& steps) {
+        for (const auto& step : steps) {
+            if (step.endsWith(QLatin1String(".json")))
+                connectWith(step);
+            else if (!drop({fixture(step)}))
+                return false;
+        }
+        return true;
+    }
     QString status() const { return form.statusPanel()->text(); }
 
     SwitchableBackend backend;
@@ -360,12 +371,7 @@ private slots:
         QFETCH(int, rating);
         QFETCH(QString, source);
         ShownWindow w;
-        for (const auto& step : steps) {
-            if (step.endsWith(QLatin1String(".json")))
-                w.connectWith(step);
-            else
-                QVERIFY(w.drop({fixture(step)}));
-        }
+        QVERIFY(w.runSteps(steps));
         const QStringList lines = edit(w.form, kShutterCountField)->toolTip().split('\n');
         const QStringList wear = lines.filter(QRegularExpression(QStringLiteral("^Wear:")));
         if (photo.isEmpty()) {
@@ -406,12 +412,7 @@ private slots:
         QFETCH(int, rating);
         QFETCH(QString, origin);
         ShownWindow w;
-        for (const auto& step : steps) {
-            if (step.endsWith(QLatin1String(".json")))
-                w.connectWith(step);
-            else
-                QVERIFY(w.drop({fixture(step)}));
-        }
+        QVERIFY(w.runSteps(steps));
         const QString text = w.form.findChild<QLabel*>(QStringLiteral("MeaningText"))->text();
         const int fill = w.form.findChild<QProgressBar*>(QStringLiteral("MeaningBar"))->value();
         QString wear = QStringLiteral("No rated life known for this body");
