@@ -422,9 +422,10 @@ private slots:
             const auto count = reading.mechanicalShutterCount ? reading.mechanicalShutterCount : reading.shutterCount;
             QVERIFY(count.has_value());
             tenths = static_cast<int>(std::llround(static_cast<double>(*count) * 1000.0 / rating));
+            const auto percent = std::llround(static_cast<double>(*count) * 100.0 / rating);
             QString rated = QString::number(rating);
             rated.insert(rated.size() - 3, QLatin1Char(','));
-            wear = QStringLiteral("%1% of %2 rated (maker)").arg(QString::number((tenths + 5) / 10), rated);
+            wear = QStringLiteral("%1% of %2 rated (maker)").arg(QString::number(percent), rated);
         }
         QCOMPARE(text, wear + '\n' + origin);
         QCOMPARE(fill, std::min(tenths, 1000));

@@ -310,18 +310,21 @@ std::vector<std::string> meaningLines(HWND main) {
     return lines;
 }
 
-// Its first line as the reader's JSON calls for it: the share in whole percent of the
-// rating, or why there is none.
+// Its first line as the reader's JSON calls for it: the count set against the rating
+// (the mechanical one where the maker keeps it apart) in whole percent, rounded half
+// up, or why there is none.
 std::string expectedWearLine(const nlohmann::json& reading) {
     const auto rated = reading.value("rated_shutter_life", nlohmann::json());
     const auto percent = reading.value("wear_percent", nlohmann::json());
     if (!rated.is_object()) return std::string(wear::kNoRating);
     if (!percent.is_number()) return std::string(wear::kNoShare);
-    std::string actuations = std::to_string(rated.value("actuations", 0u));
+    const auto mechanical = reading.value("mechanical_shutter_count", nlohmann::json());
+    const auto count = (mechanical.is_number() ? mechanical : reading.value("shutter_count", nlohmann::json())).get<std::uint64_t>();
+    const std::uint64_t rating = rated.value("actuations", 0u);
+    std::string actuations = std::to_string(rating);
     for (auto at = actuations.size(); at > 3; at -= 3) actuations.insert(at - 3, 1, ',');
-    const long long tenths = std::llround(percent.get<double>() * 10);
-    return std::to_string((tenths + 5) / 10) + "% of " + actuations + " rated (" + rated.value("source_kind", std::string()) +
-           ")";
+    return std::to_string((count * 100 + rating / 2) / rating) + "% of " + actuations + " rated (" +
+           rated.value("source_kind", std::string()) + ")";
 }
 
 // The line under the fields shows the reading's wear and where its count came from
