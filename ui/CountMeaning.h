@@ -16,6 +16,8 @@ namespace frametick::ui {
 
 // Where the count came from.
 inline constexpr std::string_view kOverUsb = "Over USB";
+inline constexpr std::string_view kOverNetwork = "Over the network (PTP/IP)";
+inline constexpr std::string_view kFromVirtualCamera = "From the virtual camera";
 inline constexpr std::string_view kFromCardPhoto = "From the card's photo ";
 inline constexpr std::string_view kFromDroppedPhoto = "From the dropped photo ";
 
@@ -23,9 +25,16 @@ inline constexpr std::string_view kFromDroppedPhoto = "From the dropped photo ";
 // a full bar, its text says how far past).
 inline constexpr std::uint64_t kBarFull = 1000;
 
+// Where a live reading's count comes from, as the program chose its camera: the
+// virtual camera, a camera at a PTP/IP port, else one over USB.
+constexpr std::string_view cameraOrigin(bool virtualCamera, std::string_view port) {
+    if (virtualCamera) return kFromVirtualCamera;
+    return port.starts_with("ptpip:") ? kOverNetwork : kOverUsb;
+}
+
 struct CountMeaning {
     wear::Wear wear;
-    std::string origin;  // kOverUsb, or a photo's line, 8-bit like the fields
+    std::string origin;  // cameraOrigin's, or a photo's line, 8-bit like the fields
     std::string pace;    // "1,240 shots a month; rated life about 2031-04-02", or empty
     bool shown = false;  // false: the fields show no count, and the line is empty
 

@@ -78,7 +78,7 @@ void WindowReadings::connect(CameraBackend& backend) {
         CountMeaning meaning;
         meaning.shown = camera.wroteCount();
         meaning.wear = wear_.wear();
-        meaning.origin = origin.photoName.empty() ? std::string(kOverUsb)
+        meaning.origin = origin.photoName.empty() ? cameraOrigin_
                                                   : std::string(kFromCardPhoto) + utf8ToAnsiReplacing(origin.photoName);
         showMeaning(std::move(meaning), record);
         shown_ = ShownReading{};

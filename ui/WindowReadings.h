@@ -47,6 +47,9 @@ public:
     // Where the history knows the body, its pace for the line under the fields: asked
     // of `sharing` (nullptr: no pace) after each reading is recorded. Outlives this.
     void setSharing(ReadingSharing* sharing) { sharing_ = sharing; }
+    // How a live reading reaches its camera, for the line under the fields (cameraOrigin);
+    // over USB unless the program says otherwise.
+    void setCameraOrigin(std::string_view origin) { cameraOrigin_ = origin; }
 
 private:
     // After Connect: a count from the card names its photo in the count's tooltip; no
@@ -62,6 +65,7 @@ private:
     ReadingWear wear_;  // of the camera readings
     ShownReading shown_;
     ReadingSharing* sharing_ = nullptr;
+    std::string cameraOrigin_{kOverUsb};
 };
 
 }  // namespace frametick::ui

@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
     // Copy Reading and Save Report give what the command line prints and --report writes.
     frametick::app::WindowSharing sharing(history, std::cerr);
     return frametick::app::runApplication(application, *backend, photos, frametick::app::windowRecorder(history, origin),
-                                          &sharing);
+                                          &sharing, frametick::ui::cameraOrigin(choice.virtualCamera, choice.port));
 #else
-    return frametick::app::runApplication(application, *backend, photos);
+    return frametick::app::runApplication(application, *backend, photos, {}, nullptr,
+                                          frametick::ui::cameraOrigin(choice.virtualCamera, choice.port));
 #endif
 }
