@@ -1,5 +1,6 @@
 #include "BackendChoice.h"
 
+#include <array>
 #include <charconv>
 #include <csignal>
 #include <new>
@@ -111,19 +112,24 @@ MadeBackend makeBackendReporting(const BackendChoice& choice) noexcept {
     return made;
 }
 
-std::string_view backendOptionsHelp() {
+namespace {
+
+constexpr std::array<OptionRow, 4> kBackendRows{{
+    {"--virtual-camera", "read the built-in virtual camera instead of a real one"},
+    {"--virtual-camera=FILE", "read the virtual camera a scenario file describes"},
 #ifdef _WIN32
-    return "  --virtual-camera       read the built-in virtual camera instead of a real one\n"
-           "  --virtual-camera=FILE  read the virtual camera a scenario file describes\n"
-           "  --port=PORT            read the one camera at PORT through Windows Portable Devices (wpd:N, the\n"
-           "                         N-th camera --list-cameras lists, or the camera's name as it lists it)\n"
-           "  --timeout SECONDS      give up on a camera that has not been read in SECONDS (default 60)\n";
+    {"--port=PORT", "read the one camera at PORT through Windows Portable Devices (wpd:N, the\n"
+                    "N-th camera --list-cameras lists, or the camera's name as it lists it)"},
 #else
-    return "  --virtual-camera       read the built-in virtual camera instead of a real one\n"
-           "  --virtual-camera=FILE  read the virtual camera a scenario file describes\n"
-           "  --port=PORT            read the one camera at PORT (usb:BUS,DEV or ptpip:HOST[:PORT[:PORT]])\n"
-           "  --timeout SECONDS      give up on a camera that has not been read in SECONDS (default 60)\n";
+    {"--port=PORT", "read the one camera at PORT (usb:BUS,DEV or ptpip:HOST[:PORT[:PORT]])"},
 #endif
-}
+    {"--timeout SECONDS", "give up on a camera that has not been read in SECONDS (default 60)"},
+}};
+
+}  // namespace
+
+std::span<const OptionRow> backendOptionRows() { return kBackendRows; }
+
+std::string backendOptionsHelp() { return helpText(kBackendRows); }
 
 }  // namespace frametick::app

@@ -3,9 +3,11 @@
 // one (optionally at one port) or the virtual camera (built-in, or a scenario file).
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "OptionRows.h"
 #include "camera/CameraBackend.h"
 
 namespace frametick::app {
@@ -49,7 +51,8 @@ struct MadeBackend {
 };
 MadeBackend makeBackendReporting(const BackendChoice& choice) noexcept;
 
-// The lines of --help that describe these options.
-std::string_view backendOptionsHelp();
+// These options as --help shows them, and the lines it prints for them.
+std::span<const OptionRow> backendOptionRows();
+std::string backendOptionsHelp();
 
 }  // namespace frametick::app

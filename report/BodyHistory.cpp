@@ -26,6 +26,12 @@ std::string paceText(double shotsPerMonth) {
     return countText(static_cast<std::uint64_t>(std::llround(shotsPerMonth))) + " shots a month";
 }
 
+// When the body reaches its rated life at its pace, or reached it; empty when unknown.
+std::string ratedLifeEnd(const history::Projection& p) {
+    if (p.ratedLifeReached) return p.ratedLifeAt ? "rated life reached about " + history::isoDate(*p.ratedLifeAt) : "rated life reached";
+    return p.ratedLifeAt ? "rated life about " + history::isoDate(*p.ratedLifeAt) : std::string();
+}
+
 }  // namespace
 
 std::uint64_t ratedCount(const history::Reading& r) { return r.mechanicalShutterCount.value_or(r.shutterCount); }
@@ -101,11 +107,16 @@ std::string plainSummary(const BodyHistory& body) {
         line += "; wear " + wear::percentText(*body.wear.tenthsOfPercent) + "% of " +
                 wear::groupedThousands(body.wear.rated->actuations) + " rated (source: " +
                 std::string(body.wear.rated->sourceKind) + ")";
-    if (p.ratedLifeReached)
-        line += p.ratedLifeAt ? "; rated life reached about " + history::isoDate(*p.ratedLifeAt) : "; rated life reached";
-    else if (p.ratedLifeAt)
-        line += "; rated life about " + history::isoDate(*p.ratedLifeAt);
+    if (const auto end = ratedLifeEnd(p); !end.empty()) line += "; " + end;
     return printable(line) + "\n";
+}
+
+std::string paceAndEnd(const BodyHistory& body) {
+    const auto& p = body.projection;
+    if (!p.shotsPerMonth) return {};
+    std::string line = paceText(*p.shotsPerMonth);
+    if (const auto end = ratedLifeEnd(p); !end.empty()) line += "; " + end;
+    return line;
 }
 
 std::string plainReadings(const BodyHistory& body) {

@@ -39,6 +39,9 @@ std::vector<BodyHistory> bodySummaries(history::HistoryStore& store);
 
 // One line: latest count, first and last reading, pace, wear, projected date.
 std::string plainSummary(const BodyHistory& body);
+// Its pace and when it reaches its rated life, as the summary says them ("1,240 shots
+// a month; rated life about 2031-04-02"); empty without a pace.
+std::string paceAndEnd(const BodyHistory& body);
 // The body's readings, oldest first, one a line.
 std::string plainReadings(const BodyHistory& body);
 

@@ -533,6 +533,8 @@ PY
     if [ "$arch" = i686 ]; then
       (cd "$run" && "$wine" frametick-driver.exe rect >"$run/rect.out" 2>/dev/null)
       geometry=$(tr -d '\r' <"$run/rect.out")
+      # The pointer off the window, so that no tooltip the last checks left covers it.
+      xdotool mousemove 0 0 >/dev/null 2>&1 && sleep 1
       if [ -n "$geometry" ] && xwd -root -silent | convert xwd:- -crop "$geometry" +repage -strip -define png:exclude-chunks=date,time docs/screenshots/windows-photo.png; then
         pass "$arch: screenshot docs/screenshots/windows-photo.png ($geometry)"
       else

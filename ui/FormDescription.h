@@ -47,13 +47,22 @@ struct Window {
     int statusPanelWidth;
 };
 
-inline constexpr Window kMainWindow{"Frametick v1.0b For Canon EOS DSLR - FREE", 308, 354, 256};
+// The line under the group of fields that says what the count means (ui/CountMeaning.h):
+// a thin bar, and up to three lines of text beneath it. The window is that much taller than
+// the designed one, the link and the status bar that much lower.
+inline constexpr Rect kMeaningBar{13, 315, 282, 5};
+inline constexpr Rect kMeaningText{13, 322, 282, 41};
+inline constexpr std::string_view kMeaningBarName = "MeaningBar";
+inline constexpr std::string_view kMeaningTextName = "MeaningText";
+inline constexpr int kMeaningLineHeight = 54;
+
+inline constexpr Window kMainWindow{"Frametick v1.0b For Canon EOS DSLR - FREE", 308, 354 + kMeaningLineHeight, 256};
 
 inline constexpr std::string_view kGroup = "GroupBox1";
 
 // In the order the form class declares them.
 inline constexpr std::array<Component, 21> kComponents{{
-    {"StatusBar1", Kind::StatusBar, "", {0, 335, 308, 19}, "Please Connect Camera To USB ..."},
+    {"StatusBar1", Kind::StatusBar, "", {0, 335 + kMeaningLineHeight, 308, 19}, "Please Connect Camera To USB ..."},
     {"GroupBox1", Kind::GroupBox, "", {8, 8, 289, 302}, "[ Please Connect Your Camera to USB ]", 1},
     {"Edit1", Kind::Edit, kGroup, {143, 29, 121, 21}, "", 0, true, false, &kFormFont, Field::Edit1},
     {"Edit7", Kind::Edit, kGroup, {143, 191, 121, 21}, "", 1, true, false, &kFormFont, Field::Edit7},
@@ -73,7 +82,7 @@ inline constexpr std::array<Component, 21> kComponents{{
     {"Button2", Kind::Button, kGroup, {20, 265, 75, 25}, "About", 8},
     {"Label8", Kind::Label, kGroup, {13, 219, 262, 13}, "Supported EOS: 1000D,1100D,450D,500D,550D,600D"},
     {"Label9", Kind::Label, kGroup, {15, 236, 257, 13}, "650D,40D,50D,60D,7D,5DMKII,5DMKIII,1DMKIV,1DX"},
-    {"Label10", Kind::Label, "", {30, 313, 242, 19}, "", -1, false, true, &kLinkFont},
+    {"Label10", Kind::Label, "", {30, 313 + kMeaningLineHeight, 242, 19}, "", -1, false, true, &kLinkFont},
 }};
 
 constexpr const Component* findComponent(std::string_view name) {

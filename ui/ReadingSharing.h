@@ -47,6 +47,10 @@ public:
     // Writes the body's report page, with its history where the history is kept, to
     // `path` (UTF-8). "" when written, else why not in the command line's words.
     virtual std::string saveReport(const ShownReading& reading, const std::string& path) = 0;
+    // The body's pace and the projected end of its rated life, as the history knows
+    // them once `record` is recorded ("1,240 shots a month; rated life about
+    // 2031-04-02"); empty where the history knows no pace.
+    virtual std::string bodyPace(const history::Reading& record) = 0;
 };
 
 }  // namespace frametick::ui

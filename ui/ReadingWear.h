@@ -33,9 +33,11 @@ public:
     }
 
     // Empty unless one reading wrote both and the body is in the table.
-    std::string sentence() const {
+    std::string sentence() const { return wear::wearSentence(wear()); }
+    // No rating unless one reading wrote both.
+    wear::Wear wear() const {
         if (productNameReading_ == kNone || productNameReading_ != countReading_) return {};
-        return wear::wearSentence(wear::wearOfReading(productName_, count_));
+        return wear::wearOfReading(productName_, count_);
     }
 
 private:

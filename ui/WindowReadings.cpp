@@ -54,6 +54,7 @@ void WindowReadings::connect(CameraBackend& backend) {
         for (const auto& row : kFieldLabels) view_.setField(row.field, {});
         view_.setCountOrigin({});
         view_.setCountWear({});
+        view_.setCountMeaning({});
         wear_ = ReadingWear();
         showingPhoto_ = false;
         shown_ = ShownReading{};
@@ -72,14 +73,25 @@ void WindowReadings::connect(CameraBackend& backend) {
         if (recorder_) recorder_(*record);
     }
     // A Connect that wrote no field (no camera) leaves the fields, and what they
-    // share, as they were.
+    // share and mean, as they were.
     if (!camera.kept.fieldWrites.empty()) {
+        CountMeaning meaning;
+        meaning.shown = camera.wroteCount();
+        meaning.wear = wear_.wear();
+        meaning.origin = origin.photoName.empty() ? cameraOrigin_
+                                                  : std::string(kFromCardPhoto) + utf8ToAnsiReplacing(origin.photoName);
+        showMeaning(std::move(meaning), record);
         shown_ = ShownReading{};
         shown_.kind = ShownReading::Kind::Camera;
         shown_.camera = std::move(camera.kept);
         shown_.origin = origin;
         shown_.record = std::move(record);
     }
+}
+
+void WindowReadings::showMeaning(CountMeaning meaning, const std::optional<history::Reading>& record) {
+    if (meaning.shown && record && sharing_) meaning.pace = utf8ToAnsiReplacing(sharing_->bodyPace(*record));
+    view_.setCountMeaning(meaning);
 }
 
 void WindowReadings::showCountOrigin(const CountOrigin& origin, bool countShown) {
@@ -227,15 +239,19 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     }};
     for (const auto& [field, text] : values) view_.setField(field, text);
     view_.setCountOrigin(countOrigin(found->path, r));
+    const wear::Wear wear = wear::wearOfPhoto(r.make, r.model, r.shutterCount, r.mechanicalShutterCount);
     // An image count is set against no rated life: the tooltip says what it is instead.
-    view_.setCountWear(r.shutterCount ? wear::wearSentence(wear::wearOfPhoto(r.make, r.model, r.shutterCount,
-                                                                              r.mechanicalShutterCount))
-                                      : std::string(photo::kImageCountNote));
+    view_.setCountWear(r.shutterCount ? wear::wearSentence(wear) : std::string(photo::kImageCountNote));
     showingPhoto_ = true;
     auto named = std::make_shared<photo::PhotoReading>(r);
     named->file = found->path;
     auto record = photoRecord(*named);
     if (record && recorder_) recorder_(*record);
+    CountMeaning meaning;
+    meaning.shown = true;
+    meaning.wear = wear;
+    meaning.origin = std::string(kFromDroppedPhoto) + utf8ToAnsiReplacing(std::string(fileName(found->path)));
+    showMeaning(std::move(meaning), record);
     shown_ = ShownReading{};
     shown_.kind = ShownReading::Kind::Photo;
     shown_.photo = std::move(named);

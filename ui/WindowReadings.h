@@ -44,10 +44,19 @@ public:
     // The reading the fields show, for the context menu.
     const ShownReading& shown() const { return shown_; }
 
+    // Where the history knows the body, its pace for the line under the fields: asked
+    // of `sharing` (nullptr: no pace) after each reading is recorded. Outlives this.
+    void setSharing(ReadingSharing* sharing) { sharing_ = sharing; }
+    // How a live reading reaches its camera, for the line under the fields (cameraOrigin);
+    // over USB unless the program says otherwise.
+    void setCameraOrigin(std::string_view origin) { cameraOrigin_ = origin; }
+
 private:
     // After Connect: a count from the card names its photo in the count's tooltip; no
     // count, and the backend says why, puts the reason in the status bar.
     void showCountOrigin(const CountOrigin& origin, bool countShown);
+    // The line under the fields, with the body's pace where the history knows it.
+    void showMeaning(CountMeaning meaning, const std::optional<history::Reading>& record);
 
     WindowView& view_;
     OpenableName openableName_;
@@ -55,6 +64,8 @@ private:
     Recorder recorder_;
     ReadingWear wear_;  // of the camera readings
     ShownReading shown_;
+    ReadingSharing* sharing_ = nullptr;
+    std::string cameraOrigin_{kOverUsb};
 };
 
 }  // namespace frametick::ui

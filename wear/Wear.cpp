@@ -7,18 +7,25 @@
 namespace frametick::wear {
 namespace {
 
-constexpr std::uint64_t kTenthsInWhole = 1000;  // a share of 1 is 100.0%, 1000 tenths
+constexpr std::uint64_t kTenthsInWhole = 1000;   // a share of 1 is 100.0%, 1000 tenths
+constexpr std::uint64_t kPercentInWhole = 100;   // and 100 whole percent
 
-}  // namespace
-
-std::optional<std::uint64_t> tenthsOfPercent(std::uint64_t count, std::uint32_t actuations) {
+// count / actuations in `parts` of a whole, rounded half up; nullopt for a rating of 0
+// or a share too large to hold.
+std::optional<std::uint64_t> shareOf(std::uint64_t count, std::uint32_t actuations, std::uint64_t parts) {
     if (actuations == 0) return std::nullopt;
     // In two parts, so that no product overflows: the whole ratings, then the rest.
     const std::uint64_t whole = count / actuations;
     const std::uint64_t rest = count % actuations;
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    if (whole > (kMax - kTenthsInWhole) / kTenthsInWhole) return std::nullopt;
-    return whole * kTenthsInWhole + (rest * kTenthsInWhole + actuations / 2) / actuations;
+    if (whole > (kMax - parts) / parts) return std::nullopt;
+    return whole * parts + (rest * parts + actuations / 2) / actuations;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> tenthsOfPercent(std::uint64_t count, std::uint32_t actuations) {
+    return shareOf(count, actuations, kTenthsInWhole);
 }
 
 std::optional<std::uint64_t> parseCount(std::string_view text) {
@@ -35,9 +42,16 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
 }
 
 Wear wearOf(const RatedLife* rated, std::optional<std::uint64_t> count) {
-    if (rated && !rated->mechanicalShutter) return Wear{nullptr, std::nullopt, count ? rated : nullptr};
-    Wear wear{rated, std::nullopt, nullptr};
-    if (rated && count) wear.tenthsOfPercent = tenthsOfPercent(*count, rated->actuations);
+    Wear wear;
+    if (rated && !rated->mechanicalShutter) {
+        wear.withoutMechanicalShutter = count ? rated : nullptr;
+        return wear;
+    }
+    wear.rated = rated;
+    if (rated && count) {
+        wear.tenthsOfPercent = tenthsOfPercent(*count, rated->actuations);
+        wear.wholePercent = shareOf(*count, rated->actuations, kPercentInWhole);
+    }
     return wear;
 }
 
@@ -67,6 +81,15 @@ std::string wearSentence(const Wear& wear) {
     if (!wear.rated || !wear.tenthsOfPercent) return {};
     return "Wear: " + percentText(*wear.tenthsOfPercent) + "% of " + groupedThousands(wear.rated->actuations) +
            " rated (source: " + std::string(wear.rated->sourceKind) + ")";
+}
+
+std::string wearLine(const Wear& wear) {
+    if (wear.withoutMechanicalShutter)
+        return std::string(kNoMechanicalShutter) + " (" + std::string(wear.withoutMechanicalShutter->sourceKind) + ")";
+    if (!wear.rated) return std::string(kNoRating);
+    if (!wear.wholePercent) return std::string(kNoShare);
+    return std::to_string(*wear.wholePercent) + "% of " + groupedThousands(wear.rated->actuations) +
+           " rated (" + std::string(wear.rated->sourceKind) + ")";
 }
 
 }  // namespace frametick::wear

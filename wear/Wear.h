@@ -14,6 +14,7 @@ namespace frametick::wear {
 struct Wear {
     const RatedLife* rated = nullptr;          // nullptr: the body is not in the table, or has no rating
     std::optional<std::uint64_t> tenthsOfPercent;  // the count against the rating, rounded half up
+    std::optional<std::uint64_t> wholePercent;     // the same in whole percent, rounded half up from the count
     // A counted body the table lists as having no mechanical shutter: its row, for the
     // source; rated and tenthsOfPercent stay empty.
     const RatedLife* withoutMechanicalShutter = nullptr;
@@ -45,6 +46,11 @@ std::string groupedThousands(std::uint64_t value);
 // Empty unless both the rating and the share are known, or the counted body has no
 // mechanical shutter: then kNoMechanicalShutter and its source.
 std::string wearSentence(const Wear& wear);
+// The window's line under the fields: "9% of 150,000 rated (maker)", the share in
+// whole percent (of the count, not of the tenths: 2.45% is 2%); or why there is none.
+std::string wearLine(const Wear& wear);
+inline constexpr std::string_view kNoRating = "No rated life known for this body";
+inline constexpr std::string_view kNoShare = "The count cannot be set against the rated life";
 
 inline constexpr char kNoMechanicalShutter[] =
     "No mechanical shutter: this body's count is not wear of a mechanical shutter";

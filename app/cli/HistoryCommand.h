@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "report/BodyHistory.h"
-#include "HistoryOptions.h"
-#include "HistoryRecording.h"
+#include "HistoryArguments.h"
+#include "keeping/HistoryRecording.h"
+#include "keeping/ReportBodies.h"
 #include "PhotoCommand.h"
 #include "app/BackendChoice.h"
 #include "camera/CountOrigin.h"
@@ -24,21 +25,6 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
 // --history-import FILE: every reading of the history file FILE recorded in the
 // session's history, each once. Exit status 0 when it was read whole, 1 otherwise.
 int runHistoryImport(const HistoryOptions& options, HistorySession& session, std::ostream& out, std::ostream& err);
-
-// Readings ordered as the store orders them: by body, then by date recorded.
-void sortLikeStore(std::vector<history::Reading>& readings);
-
-// Writes one page per body: `file` itself for one, else `file` with "-SERIAL" before
-// its extension. `pool`: every body known, for the serial numbers seen among the
-// readings of each body's model. Returns false (and says why on `err`) when a page
-// could not be written.
-bool writeReports(const std::string& file, const std::vector<BodyHistory>& bodies, const std::vector<BodyHistory>& pool,
-                  std::ostream& err);
-
-// The bodies a report shows after a run's own readings: from the history where it is
-// kept (so earlier readings count too), else the run's readings alone.
-std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runReadings, HistorySession& session,
-                                      std::vector<BodyHistory>& pool, std::ostream& err);
 
 // The history's part in the other commands, each one call: --photo with every
 // reading recorded and the reports written; and a finished camera reading recorded

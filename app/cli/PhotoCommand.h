@@ -32,7 +32,4 @@ using PhotoObserver = std::function<void(const photo::PhotoReading&)>;
 int runPhotoCommand(const PhotoOptions& options, bool json, std::ostream& out, std::ostream& err,
                     const PhotoObserver& onReading = {});
 
-// The lines of --help that describe these options.
-std::string_view photoOptionsHelp();
-
 }  // namespace frametick::app

@@ -1,4 +1,5 @@
-// The --photo arguments and their help: the same with or without the photo reader.
+// The --photo arguments: the same with or without the photo reader (their help is in
+// CliOptions.cpp).
 
 #include "PhotoCommand.h"
 
@@ -29,15 +30,6 @@ bool takePhotoArgument(std::string_view arg, PhotoOptions& options) {
         return true;
     }
     return false;
-}
-
-std::string_view photoOptionsHelp() {
-    return "  --photo PATH...        read the shutter count from photos instead of a camera: each PATH\n"
-           "                         is a photo or a folder, read with its subfolders in sorted order\n"
-           "                         (Nikon, Pentax, Ricoh GR, Sony and Canon bodies; Fujifilm's\n"
-           "                         image counter as an image count); on a terminal, standard\n"
-           "                         error shows the files read and the files per second meanwhile\n"
-           "  --                     end the options: every argument after it is a path\n";
 }
 
 }  // namespace frametick::app

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CliOptions.h"
 #include "PhotoCommand.h"
 #ifdef FRAMETICK_HAVE_HISTORY
 #include "HistoryCommand.h"
@@ -30,7 +31,14 @@ constexpr std::string_view kVersion = "1.0.0.2";
 
 enum Exit : int { kCountRead = 0, kNoCount = 1, kUsage = 2 };
 
+#ifdef FRAMETICK_HAVE_HISTORY
+constexpr bool kWithHistory = true;
+#else
+constexpr bool kWithHistory = false;
+#endif
+
 struct Options {
+    app::GivenOptions given;  // which options the command line has, for the table's conflicts
     app::BackendChoice backend;
     bool json = false;
     bool trace = false;
@@ -47,19 +55,19 @@ void printHelp() {
               << "Reads the shutter count and identification texts of the first connected camera (a body that\n"
               << "does not tell its count over USB: from the newest photo on its card), or of the bodies that took\n"
               << "the photos named.\n\n"
-              << app::backendOptionsHelp() << app::photoOptionsHelp()
-#ifdef FRAMETICK_HAVE_HISTORY
-              << app::historyOptionsHelp()
-#endif
-              << "  --list-cameras         list the cameras found, one a line: the port that picks it (\"-\": read\n"
-              << "                         without --port), its name and the SDK that found it, tab-separated\n"
-              << "  --json                 print the reading as one JSON object (with --photo: one per photo, one per line)\n"
-              << "  --trace                write every camera SDK call to standard error\n"
-              << "  --help                 show this help and exit\n"
-              << "  --version              show the version and exit\n\n"
+              << app::cliOptionsHelp(kWithHistory) << "\n"
               << "Exit status: 0 when the shutter count was read (with --photo: from at least one photo;\n"
               << "with --list-cameras: when a camera was found), 1 when it was not, 2 for a usage error (or a path\n"
               << "that does not exist).\n";
+}
+
+// The option argv[i] is (it was taken: it is one), marked as given.
+void markGiven(Options& options, std::string_view arg) {
+    if (options.photo.endOfOptions && arg != "--") {
+        options.given.set(static_cast<std::size_t>(app::CliOption::Path));
+    } else if (const auto option = app::cliOptionOf(arg)) {
+        options.given.set(static_cast<std::size_t>(*option));
+    }
 }
 
 int usageError(const std::string& message) {
@@ -107,19 +115,25 @@ int main(int argc, char** argv) {
         std::string error;
         if (options.photo.endOfOptions) {
             app::takePhotoArgument(arg, options.photo);  // after "--", every argument is a path
+            markGiven(options, arg);
             continue;
         }
 #ifdef FRAMETICK_HAVE_HISTORY
         if (const int taken = app::takeHistoryOption(argc, argv, i, options.history, error)) {
             if (!error.empty()) return usageError(error);
+            markGiven(options, arg);
             i += taken - 1;
             continue;
         }
 #endif
         if (const int taken = app::takeBackendOption(argc, argv, i, options.backend, error)) {
             if (!error.empty()) return usageError(error);
+            markGiven(options, arg);
             i += taken - 1;
-        } else if (app::takePhotoArgument(arg, options.photo)) {
+            continue;
+        }
+        markGiven(options, arg);
+        if (app::takePhotoArgument(arg, options.photo)) {
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--trace") {
@@ -137,30 +151,23 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Which options go together is the table's (CliOptions.cpp); each command checks its own.
+    const auto conflict = [&](app::CliOption option) { return app::cliConflict(option, options.given); };
     if (options.listCameras) {
-        bool alone = !options.photo.requested && options.photo.paths.empty() && !options.backend.virtualCamera &&
-                     options.backend.port.empty() && !options.trace && !options.json;
-#ifdef FRAMETICK_HAVE_HISTORY
-        alone = alone && !options.history.show && options.history.importFile.empty();
-#endif
-        if (!alone) return usageError("--list-cameras takes no other option");
+        if (const auto message = conflict(app::CliOption::ListCameras)) return usageError(*message);
         return listCameras();
     }
 #ifdef FRAMETICK_HAVE_HISTORY
     if (!options.history.importFile.empty()) {
-        if (options.history.show || options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||
-            !options.backend.port.empty() || options.trace || !options.history.reportFile.empty())
-            return usageError("--history-import FILE takes no other option but --no-history");
+        if (const auto message = conflict(app::CliOption::HistoryImport)) return usageError(*message);
         history::ProcessEnvironment environment;
         app::HistorySession session(options.history, environment, std::cerr);
         return app::runHistoryImport(options.history, session, std::cout, std::cerr);
     }
-    if ((!options.history.sort.empty() || options.history.dueDays) && !options.history.show)
-        return usageError("--sort and --due order and choose what --history shows: add --history");
+    for (const auto option : {app::CliOption::Sort, app::CliOption::Due})
+        if (const auto message = conflict(option)) return usageError(*message);
     if (options.history.show) {
-        if (options.photo.requested || !options.photo.paths.empty() || options.backend.virtualCamera ||
-            !options.backend.port.empty() || options.trace)
-            return usageError("--history shows the recorded readings: leave out --photo, --virtual-camera, --port and --trace");
+        if (const auto message = conflict(app::CliOption::History)) return usageError(*message);
         history::ProcessEnvironment environment;
         app::HistorySession session(options.history, environment, std::cerr);
         return app::runHistoryCommand(options.history, session, options.json, std::cout, std::cerr);
@@ -170,8 +177,7 @@ int main(int argc, char** argv) {
         if (!options.photo.requested)
             return usageError("'" + printable(options.photo.paths.front()) + "' is not an option; photos are read with --photo PATH...");
         if (options.photo.paths.empty()) return usageError("--photo needs at least one photo or folder");
-        if (options.backend.virtualCamera || !options.backend.port.empty() || options.trace)
-            return usageError("--photo reads photos, not a camera: leave out --virtual-camera, --port and --trace");
+        if (const auto message = conflict(app::CliOption::Photo)) return usageError(*message);
 #ifdef FRAMETICK_HAVE_HISTORY
         return app::runPhotosWithHistory(options.photo, options.history, options.json, std::cout, std::cerr);
 #else

@@ -35,11 +35,13 @@ std::unique_ptr<CameraBackend> openBackend(const BackendChoice& choice, std::ost
 }
 
 std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vector<std::string>& photos,
-                                        const ui::WindowReadings::Recorder& recorder, ui::ReadingSharing* sharing) {
+                                        const ui::WindowReadings::Recorder& recorder, ui::ReadingSharing* sharing,
+                                        std::string_view cameraOrigin) {
     ui::qt::Application::setTitle(ui::qt::fromAnsi(ui::kApplicationTitle));
     ui::qt::trySetStyle(ui::qt::fromAnsi(ui::kStyleName), true);
     auto form = std::make_unique<ui::qt::TForm1>(backend);
     if (recorder) form->readings().setRecorder(recorder);
+    form->readings().setCameraOrigin(cameraOrigin);
     form->setSharing(sharing);
     form->show();
     if (!photos.empty()) {
@@ -51,9 +53,9 @@ std::unique_ptr<ui::qt::TForm1> startUp(CameraBackend& backend, const std::vecto
 
 int runApplication(ui::qt::Application& application, CameraBackend& backend,
                    const std::vector<std::string>& photos, const ui::WindowReadings::Recorder& recorder,
-                   ui::ReadingSharing* sharing) {
+                   ui::ReadingSharing* sharing, std::string_view cameraOrigin) {
     try {
-        const auto form = startUp(backend, photos, recorder, sharing);
+        const auto form = startUp(backend, photos, recorder, sharing, cameraOrigin);
         application.exec();
     } catch (const std::exception& e) {
         ui::qt::showException(e);

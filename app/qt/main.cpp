@@ -12,8 +12,8 @@
 #include "camera/PrintableText.h"
 #include "ui/qt/Application.h"
 #ifdef FRAMETICK_HAVE_HISTORY
-#include "app/cli/HistoryRecording.h"
-#include "app/cli/WindowSharing.h"
+#include "keeping/HistoryRecording.h"
+#include "keeping/WindowSharing.h"
 #endif
 
 namespace {
@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
     frametick::app::WindowSharing sharing(history, std::cerr);
     // Recorded off the GUI thread: the window never waits on the server.
     frametick::app::WindowRecorder recording(history, origin);
-    return frametick::app::runApplication(application, *backend, photos, recording.recorder(), &sharing);
+    return frametick::app::runApplication(application, *backend, photos, recording.recorder(), &sharing,
+                                          frametick::ui::cameraOrigin(choice.virtualCamera, choice.port));
 #else
-    return frametick::app::runApplication(application, *backend, photos);
+    return frametick::app::runApplication(application, *backend, photos, {}, nullptr,
+                                          frametick::ui::cameraOrigin(choice.virtualCamera, choice.port));
 #endif
 }

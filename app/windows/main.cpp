@@ -15,8 +15,8 @@
 #include "ui/win32/vcl/Application.h"
 #include "ui/win32/vcl/Style.h"
 #ifdef FRAMETICK_HAVE_HISTORY
-#include "app/cli/HistoryRecording.h"
-#include "app/cli/WindowSharing.h"
+#include "keeping/HistoryRecording.h"
+#include "keeping/WindowSharing.h"
 #endif
 
 namespace {

@@ -53,29 +53,33 @@ private slots:
     }
 
     // Connect on bodies other than an EOS, as the program builds its backend: the
-    // count, where the tooltip says it came from, and the status bar.
+    // count, where the tooltip says it came from, and the status bar; for a count from
+    // the card, the line under the fields names the card's photo, and a reading without
+    // a count leaves the line empty.
     void connectShowsTheCountAndItsSource_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("tooltipStart");
         QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("meaning");  // the line under the fields; null: not checked
         QTest::newRow("Fujifilm X-T3") << "fujifilm-x-t3.json" << "13531" << "from the camera over USB"
-                                       << "Shutter Count Done!";
+                                       << "Shutter Count Done!" << QString();
         QTest::newRow("OM System OM-1") << "om-system-om-1.json" << "4017" << "from the camera over USB"
-                                        << "Shutter Count Done!";
+                                        << "Shutter Count Done!" << QString();
         QTest::newRow("Nikon D5300, its card")
             << "nikon-d5300-card.json" << "7757"
             << "from the photo DSC_7757.JPG on the camera's card, taken 2015-02-13 13:51:35\nWear: 7.8% of 100,000"
-            << "Shutter Count Done!";
+            << "Shutter Count Done!" << "8% of 100,000 rated (maker)\nFrom the card's photo DSC_7757.JPG";
         QTest::newRow("Canon EOS R5, its card")
             << "canon-eos-r5-card.json" << "12260"
-            << "from the photo IMG_0484.HIF on the camera's card, taken 2021-02-18 19:54:47+00:00" << "Shutter Count Done!";
+            << "from the photo IMG_0484.HIF on the camera's card, taken 2021-02-18 19:54:47+00:00" << "Shutter Count Done!"
+            << "2% of 500,000 rated (review)\nFrom the card's photo IMG_0484.HIF";  // 2.452%
         QTest::newRow("empty card") << "nikon-d5300-empty-card.json" << "" << ""
-                                    << "Error! The camera's card holds no photo: take one photo and read again.";
+                                    << "Error! The camera's card holds no photo: take one photo and read again." << "";
         QTest::newRow("another body's photo")
             << "nikon-d5300-other-body.json" << "" << ""
             << "Error! The newest photo on the camera's card, DSC_7757.JPG, was taken by another body (NIKON D5300, "
-               "serial 2567806): it gives no count for this one.";
+               "serial 2567806): it gives no count for this one." << "";
     }
 
     void connectShowsTheCountAndItsSource() {
@@ -83,6 +87,7 @@ private slots:
         QFETCH(QString, count);
         QFETCH(QString, tooltipStart);
         QFETCH(QString, status);
+        QFETCH(QString, meaning);
         QTemporaryDir home;
         QVERIFY(home.isValid());
         qputenv("HOME", home.path().toLocal8Bit());
@@ -104,6 +109,7 @@ private slots:
         QCOMPARE(countField->text(), count);
         QVERIFY2(countField->toolTip().startsWith(tooltipStart), qPrintable(countField->toolTip()));
         QCOMPARE(form.statusPanel()->text(), status);
+        if (!meaning.isNull()) QCOMPARE(form.findChild<QLabel*>("MeaningText")->text(), meaning);
     }
 };
 

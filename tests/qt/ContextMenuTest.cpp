@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -23,11 +24,12 @@
 #include <iostream>
 
 #include "QtTestSupport.h"
-#include "app/cli/HistoryRecording.h"
-#include "app/cli/WindowSharing.h"
+#include "keeping/HistoryRecording.h"
+#include "keeping/WindowSharing.h"
 #include "camera/FieldTable.h"
 #include "camera/virtual/Scenario.h"
 #include "history/Location.h"
+#include "history/sqlite/SqliteStore.h"
 #include "report/ReportFileName.h"
 #include "ui/ContextMenu.h"
 #include "ui/PhotoTexts.h"
@@ -345,6 +347,57 @@ private slots:
         // The same page but for the moment it was made.
         static const QRegularExpression madeAt(QStringLiteral(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ?)"));
         QCOMPARE(QString::fromUtf8(page).replace(madeAt, QString()), QString::fromUtf8(expected).replace(madeAt, QString()));
+    }
+
+    // Where the history knows the body, the line under the fields gives its pace and
+    // the projected end of its rated life beneath where the count came from, as
+    // frametick-cli --history says them for the same history.
+    void meaningLineGivesThePaceTheHistoryKnows() {
+        const QString file = home_.path() + QStringLiteral("/pace.sqlite");
+        {
+            auto opened = history::SqliteStore::open(file.toStdString());
+            QVERIFY(opened.store);
+            history::Reading earlier;
+            earlier.make = "Canon";
+            earlier.model = "Canon EOS 7D";
+            earlier.serial = "0580123456";
+            earlier.shutterCount = 2345;
+            earlier.origin = "usb";
+            const QDateTime then = QDateTime::currentDateTimeUtc().addDays(-90);
+            earlier.recordedAt = earlier.readAt = then.toString(Qt::ISODate).toStdString();
+            QCOMPARE(opened.store->record(earlier, nullptr), std::string());
+        }
+        history::FixedEnvironment environment({{"FRAMETICK_HISTORY", file.toStdString()}, {"HOME", home_.path().toStdString()}});
+        auto backend = scenario(QStringLiteral("good.json"));
+        app::HistorySession session(app::HistoryOptions{}, environment, std::cerr, "frametick");
+        app::WindowSharing sharing(session, std::cerr);
+        TForm1 form(*backend);
+        form.readings().setRecorder(app::windowRecorder(session, "usb"));
+        form.setSharing(&sharing);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        const QStringList lines = form.findChild<QLabel*>(QStringLiteral("MeaningText"))->text().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1], QStringLiteral("Over USB"));
+
+        QProcess cli;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("FRAMETICK_HISTORY"), file);
+        cli.setProcessEnvironment(variables);
+        cli.start(kCli, {QStringLiteral("--history"), QStringLiteral("0580123456")});
+        QVERIFY(cli.waitForFinished(60000));
+        const QString summary = QString::fromUtf8(cli.readAllStandardOutput()).section('\n', 0, 0);
+        static const QRegularExpression pace(QStringLiteral(R"([0-9,]+ shots a month)"));
+        static const QRegularExpression end(QStringLiteral(R"(rated life (reached )?about \d{4}-\d\d-\d\d)"));
+        const auto paceMatch = pace.match(summary);
+        QVERIFY2(paceMatch.hasMatch(), qPrintable(summary));
+        QString want = paceMatch.captured(0);
+        if (const auto endMatch = end.match(summary); endMatch.hasMatch()) want += QStringLiteral("; ") + endMatch.captured(0);
+        QCOMPARE(lines[2], want);
+        // All three fit the line's width in the window's font.
+        const QLabel* line = form.findChild<QLabel*>(QStringLiteral("MeaningText"));
+        for (const auto& text : lines) QVERIFY2(line->fontMetrics().horizontalAdvance(text) <= line->width(), qPrintable(text));
     }
 
     // A folder that cannot be written: nothing saved, the reason in the status bar in

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <nlohmann/json.hpp>
@@ -270,6 +271,58 @@ private slots:
         QCOMPARE(wearLines(w.form), wear.isEmpty() ? QStringList() : QStringList{wear});
         // The sentence is the whole of the tooltip's wear: one line, the rest untouched.
         if (!wear.isEmpty()) QCOMPARE(countTooltipLines(w.form).count(wear), 1);
+    }
+
+    // The line under the fields says the same without a hover: the wear in whole
+    // percent with its bar (full at the rating), or why there is none, and where the
+    // count came from. A reading without a count empties it; one that reaches no
+    // camera leaves it as it was.
+    void meaningLineSaysWhatTheCountMeans_data() {
+        QTest::addColumn<QStringList>("scenarios");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fill");
+        QTest::newRow("worn body") << QStringList{"worn-body.json"}
+                                   << "32% of 150,000 rated (press-quoting-maker)\nOver USB" << 321;
+        QTest::newRow("past its rating") << QStringList{"past-rated-life.json"}
+                                         << "131% of 400,000 rated (press-quoting-maker)\nOver USB" << 1000;
+        QTest::newRow("count of 0") << QStringList{"zero-count.json"} << "0% of 150,000 rated (retailer)\nOver USB" << 0;
+        QTest::newRow("not listed") << QStringList{"no-owner-artist-copyright.json"}
+                                    << "No rated life known for this body\nOver USB" << 0;
+        QTest::newRow("listed, no count") << QStringList{"null-value-pointer.json"} << QString() << 0;
+        QTest::newRow("then no camera") << QStringList{"worn-body.json", "no-camera.json"}
+                                        << "32% of 150,000 rated (press-quoting-maker)\nOver USB" << 321;
+        QTest::newRow("unlisted after listed") << QStringList{"worn-body.json", "high-bytes.json"}
+                                               << "No rated life known for this body\nOver USB" << 0;
+    }
+
+    void meaningLineSaysWhatTheCountMeans() {
+        QFETCH(QStringList, scenarios);
+        QFETCH(QString, text);
+        QFETCH(int, fill);
+        const auto load = [](const QString& name) {
+            return virtualBackend(virtualcam::loadScenarioFile((kScenarios + '/' + name).toStdString()));
+        };
+        ShownWindow w(load(scenarios.front()));
+        auto* line = w.form.findChild<QLabel*>(QStringLiteral("MeaningText"));
+        auto* bar = w.form.findChild<QProgressBar*>(QStringLiteral("MeaningBar"));
+        QVERIFY(line && bar);
+        QVERIFY(line->text().isEmpty());
+        for (const auto& scenario : scenarios) {
+            w.backend.replace(load(scenario));
+            w.clickConnect();
+        }
+        QCOMPARE(line->text(), text);
+        QCOMPARE(bar->value(), fill);
+        QCOMPARE(bar->maximum(), 1000);
+        // Seen without a hover: on the window, under the group of fields, above the link.
+        QVERIFY(line->isVisible() && bar->isVisible());
+        const QRect group = w.form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->geometry();
+        const QRect link = w.form.findChild<QLabel*>(QStringLiteral("Label10"))->geometry();
+        QVERIFY(bar->geometry().top() > group.bottom() && line->geometry().top() > bar->geometry().bottom());
+        QVERIFY(line->geometry().bottom() < link.top());
+        // Both lines fit in the line's width, in the window's font.
+        for (const auto& part : text.split(QLatin1Char('\n')))
+            QVERIFY2(line->fontMetrics().horizontalAdvance(part) <= line->width(), qPrintable(part));
     }
 
     // Each status is painted while the reading runs, with Connect switched off until

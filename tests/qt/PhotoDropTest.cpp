@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cmath>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -107,6 +109,17 @@ struct ShownWindow {
         QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
     }
     bool drop(const QStringList& paths) { return dropFiles(&form, paths); }
+    // Scenario files connected and fixture photos dropped, in order; false when a drop
+    // is refused.
+    bool runSteps(const QStringList& steps) {
+        for (const auto& step : steps) {
+            if (step.endsWith(QLatin1String(".json")))
+                connectWith(step);
+            else if (!drop({fixture(step)}))
+                return false;
+        }
+        return true;
+    }
     QString status() const { return form.statusPanel()->text(); }
 
     SwitchableBackend backend;
@@ -382,12 +395,7 @@ private slots:
         QFETCH(int, rating);
         QFETCH(QString, source);
         ShownWindow w;
-        for (const auto& step : steps) {
-            if (step.endsWith(QLatin1String(".json")))
-                w.connectWith(step);
-            else
-                QVERIFY(w.drop({fixture(step)}));
-        }
+        QVERIFY(w.runSteps(steps));
         const QStringList lines = edit(w.form, kShutterCountField)->toolTip().split('\n');
         const QStringList wear = lines.filter(QRegularExpression(QStringLiteral("^Wear:")));
         if (photo.isEmpty()) {
@@ -405,6 +413,46 @@ private slots:
         // It follows the origin sentence.
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.front().startsWith(q(photo_text::kFromPhoto) + photo));
+    }
+
+    // The line under the fields names the dropped photo and says its wear in whole
+    // percent (or why none), with the bar in tenths; a later Connect says it is over USB.
+    void meaningLineNamesTheDroppedPhoto_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("photo");  // whose wear shows; empty for a body not listed
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("listed Nikon") << QStringList{kListedNikon} << kListedNikon << 100000
+                                      << "From the dropped photo " + kListedNikon;
+        QTest::newRow("Nikon not listed") << QStringList{kNikon} << QString() << 0 << "From the dropped photo " + kNikon;
+        QTest::newRow("camera, then a photo") << QStringList{"worn-body.json", kListedNikon} << kListedNikon << 100000
+                                              << "From the dropped photo " + kListedNikon;
+        QTest::newRow("photo, then a camera not listed")
+            << QStringList{kListedNikon, "no-owner-artist-copyright.json"} << QString() << 0 << QStringLiteral("Over USB");
+    }
+    void meaningLineNamesTheDroppedPhoto() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, photo);
+        QFETCH(int, rating);
+        QFETCH(QString, origin);
+        ShownWindow w;
+        QVERIFY(w.runSteps(steps));
+        const QString text = w.form.findChild<QLabel*>(QStringLiteral("MeaningText"))->text();
+        const int fill = w.form.findChild<QProgressBar*>(QStringLiteral("MeaningBar"))->value();
+        QString wear = QStringLiteral("No rated life known for this body");
+        int tenths = 0;
+        if (!photo.isEmpty()) {
+            const auto reading = read(fixture(photo));
+            const auto count = reading.mechanicalShutterCount ? reading.mechanicalShutterCount : reading.shutterCount;
+            QVERIFY(count.has_value());
+            tenths = static_cast<int>(std::llround(static_cast<double>(*count) * 1000.0 / rating));
+            const auto percent = std::llround(static_cast<double>(*count) * 100.0 / rating);
+            QString rated = QString::number(rating);
+            rated.insert(rated.size() - 3, QLatin1Char(','));
+            wear = QStringLiteral("%1% of %2 rated (maker)").arg(QString::number(percent), rated);
+        }
+        QCOMPARE(text, wear + '\n' + origin);
+        QCOMPARE(fill, std::min(tenths, 1000));
     }
 
     // Only local files are taken: a dragged text is refused and changes nothing.

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <stdexcept>
 
 #include "QtTestSupport.h"
@@ -46,6 +48,29 @@ private slots:
             if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) QCOMPARE(font.family(), QStringLiteral("Tahoma"));
         }
         QCOMPARE(QFontInfo(form->findChild<QWidget*>("Label10")->font()).pixelSize(), 16);
+    }
+
+    // The line under the fields says how Connect reached the camera, as the program
+    // chose it: the virtual camera, a PTP/IP port, or USB (a port or none).
+    void meaningLineSaysHowTheCameraWasReached_data() {
+        QTest::addColumn<bool>("virtualCamera");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("virtual camera") << true << QString() << "From the virtual camera";
+        QTest::newRow("PTP/IP port") << false << "ptpip:192.168.1.10" << "Over the network (PTP/IP)";
+        QTest::newRow("USB port") << false << "usb:001,004" << "Over USB";
+        QTest::newRow("no port") << false << QString() << "Over USB";
+    }
+    void meaningLineSaysHowTheCameraWasReached() {
+        QFETCH(bool, virtualCamera);
+        QFETCH(QString, port);
+        QFETCH(QString, origin);
+        auto backend = virtualBackend(virtualcam::builtinScenario());
+        MessageBoxCatcher catcher;
+        const auto form = app::startUp(*backend, {}, {}, nullptr, ui::cameraOrigin(virtualCamera, port.toStdString()));
+        form->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        const QString text = form->findChild<QLabel*>(QStringLiteral("MeaningText"))->text();
+        QCOMPARE(text.section(QLatin1Char('\n'), 1, 1), origin);
     }
 
     void carriedStyleIsMadeFromEveryPaletteColour() {

@@ -70,6 +70,24 @@ TEST(Sentence, SaysTheShareTheRatingWithItsThousandsAndOnWhoseWord) {
     EXPECT_EQ(wear::wearSentence(wear::wearOf(&rated, std::nullopt)), "");
 }
 
+// The window's line: the share in whole percent, rounded half up from the count (not
+// from the tenths, which would round twice), on whose word; or why there is none.
+TEST(Line, SaysTheShareInWholePercentOrWhyNone) {
+    const wear::RatedLife rated{"Canon", "Canon EOS 5D Mark III", 150000, "maker", "https://example.org/list"};
+    const std::vector<std::pair<std::optional<std::uint64_t>, std::string>> cases{
+        {13531, "9% of 150,000 rated (maker)"},   // 9.0
+        {48213, "32% of 150,000 rated (maker)"},  // 32.1
+        {52425, "35% of 150,000 rated (maker)"},  // 34.95
+        {3675, "2% of 150,000 rated (maker)"},    // 2.45, whose tenths 2.5 would round to 3
+        {3750, "3% of 150,000 rated (maker)"},    // 2.5
+        {0, "0% of 150,000 rated (maker)"},
+        {1500000, "1000% of 150,000 rated (maker)"},
+        {std::nullopt, std::string(wear::kNoShare)},
+    };
+    for (const auto& [count, line] : cases) EXPECT_EQ(wear::wearLine(wear::wearOf(&rated, count)), line);
+    EXPECT_EQ(wear::wearLine(wear::wearOf(nullptr, 100)), wear::kNoRating);
+}
+
 TEST(Sentence, GroupsThousands) {
     const std::vector<std::pair<std::uint64_t, std::string>> cases{
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {50000, "50,000"}, {1000000, "1,000,000"},

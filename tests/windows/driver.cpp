@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,7 @@
 #include "camera/FieldTable.h"
 #include "ui/AboutMessage.h"
 #include "ui/AppTexts.h"
+#include "ui/CountMeaning.h"
 #include "ui/ContextMenu.h"
 #include "ui/FormDescription.h"
 #include "ui/PhotoTexts.h"
@@ -297,6 +299,52 @@ std::string expectedWearSentence(const nlohmann::json& reading) {
            rated.value("source_kind", std::string()) + ")";
 }
 
+// The line under the fields, one string a line.
+std::vector<std::string> meaningLines(HWND main) {
+    std::vector<std::string> lines;
+    std::istringstream in(narrow(windowText(GetDlgItem(main, ui::win32::kMeaningTextId))));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Its first line as the reader's JSON calls for it: the count set against the rating
+// (the mechanical one where the maker keeps it apart) in whole percent, rounded half
+// up, or why there is none.
+std::string expectedWearLine(const nlohmann::json& reading) {
+    const auto rated = reading.value("rated_shutter_life", nlohmann::json());
+    const auto percent = reading.value("wear_percent", nlohmann::json());
+    if (!rated.is_object()) return std::string(wear::kNoRating);
+    if (!percent.is_number()) return std::string(wear::kNoShare);
+    const auto mechanical = reading.value("mechanical_shutter_count", nlohmann::json());
+    const auto count = (mechanical.is_number() ? mechanical : reading.value("shutter_count", nlohmann::json())).get<std::uint64_t>();
+    const std::uint64_t rating = rated.value("actuations", 0u);
+    std::string actuations = std::to_string(rating);
+    for (auto at = actuations.size(); at > 3; at -= 3) actuations.insert(at - 3, 1, ',');
+    return std::to_string((count * 100 + rating / 2) / rating) + "% of " + actuations + " rated (" +
+           rated.value("source_kind", std::string()) + ")";
+}
+
+// The line under the fields shows the reading's wear and where its count came from
+// (`origins`: the beginnings the second line may have), without a hover.
+void checkMeaning(HWND main, const nlohmann::json& reading, const std::vector<std::string>& origins) {
+    const auto lines = meaningLines(main);
+    const std::string want = expectedWearLine(reading);
+    std::string seen;
+    for (const auto& line : lines) seen += "\"" + line + "\" ";
+    check(lines.size() >= 2 && lines[0] == want, "the line under the fields: " + want, seen);
+    bool fromOrigin = false;
+    for (const auto& origin : origins) fromOrigin = fromOrigin || (lines.size() >= 2 && lines[1].rfind(origin, 0) == 0);
+    check(fromOrigin, "the line under the fields says where the count came from: " + origins.front(), seen);
+    const auto fill = SendMessageW(GetDlgItem(main, ui::win32::kMeaningBarId), PBM_GETPOS, 0, 0);
+    const auto percent = reading.value("wear_percent", nlohmann::json());
+    const long long wantFill = percent.is_number() ? std::min<long long>(std::llround(percent.get<double>() * 10), 1000) : 0;
+    check(fill == wantFill, "the bar under the fields filled to " + std::to_string(wantFill) + " of 1000",
+          std::to_string(fill));
+}
+
 // --- the checks -------------------------------------------------------------------
 
 int layout() {
@@ -386,6 +434,8 @@ int connect(const std::string& expectedFile) {
               "Edit4 tooltip: " + (wantWear.empty() ? std::string("no wear claimed") : wantWear),
               "the tooltip reads \"" + narrow(*tooltip) + "\"");
     }
+    if (expected.value("shutter_count", nlohmann::json()).is_number())
+        checkMeaning(main, expected, {std::string(ui::kOverUsb), std::string(ui::kFromCardPhoto)});
     check(IsWindowEnabled(connectButton) != FALSE, "Connect enabled again after the reading");
     return failures;
 }
@@ -482,6 +532,7 @@ int dropped(const std::string& photoFile, const std::vector<std::string>& files)
         origin += std::string(photo_text::kTaken) + date;
     }
     tooltip(origin);
+    checkMeaning(main, photo, {std::string(ui::kFromDroppedPhoto) + shownName});
     check(IsWindowEnabled(component(main, "Button1")) != FALSE, "Connect usable after the drop");
     return failures;
 }

@@ -87,6 +87,14 @@ QStatusBar::item {
 QStatusBar QLabel {
     color: @text@;
 }
+QProgressBar#MeaningBar {
+    background-color: @field@;
+    border: 1px solid @gold@;
+    border-radius: 1px;
+}
+QProgressBar#MeaningBar::chunk {
+    background-color: @gold@;
+}
 QMenu {
     background-color: @field@;
     color: @text@;

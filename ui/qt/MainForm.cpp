@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
@@ -130,6 +131,7 @@ TForm1::TForm1(CameraBackend& backend, QWidget* parent) : QWidget(parent, kWindo
     setFixedSize(ui::kMainWindow.clientWidth, ui::kMainWindow.clientHeight);
     setAcceptDrops(true);
     createComponents();
+    createMeaningLine();
     arrangeTabOrder();
     connectEvents();
     createContextMenu();
@@ -185,6 +187,27 @@ void TForm1::createComponents() {
     if (!statusPanel_ || std::find(fields_.begin(), fields_.end(), nullptr) != fields_.end())
         throw std::logic_error("the window's description lacks the status bar or a field");
     connectButton_ = qobject_cast<QPushButton*>(component(kConnectButton));
+}
+
+// Under the fields: a thin bar of the wear and the two lines that say what the count
+// means, empty until a reading shows a count. Neither takes the focus.
+void TForm1::createMeaningLine() {
+    meaningBar_ = new QProgressBar(this);
+    meaningBar_->setObjectName(QString::fromLatin1(ui::kMeaningBarName));
+    meaningBar_->setGeometry(toQRect(ui::kMeaningBar));
+    meaningBar_->setRange(0, static_cast<int>(ui::kBarFull));
+    meaningBar_->setValue(0);
+    meaningBar_->setTextVisible(false);
+    meaningBar_->setFocusPolicy(Qt::NoFocus);
+    meaningText_ = new QLabel(this);
+    meaningText_->setObjectName(QString::fromLatin1(ui::kMeaningTextName));
+    meaningText_->setTextFormat(Qt::PlainText);
+    meaningText_->setGeometry(toQRect(ui::kMeaningText));
+    meaningText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    meaningText_->setFont(windowFont(ui::kFormFont));
+    meaningText_->setFocusPolicy(Qt::NoFocus);
+    components_.emplace(ui::kMeaningBarName, meaningBar_);
+    components_.emplace(ui::kMeaningTextName, meaningText_);
 }
 
 // Tab order within a parent follows each component's designed order; a group's
@@ -257,6 +280,11 @@ void TForm1::setCountWear(std::string_view text) {
     showCountTooltip();
 }
 
+void TForm1::setCountMeaning(const CountMeaning& meaning) {
+    meaningBar_->setValue(static_cast<int>(meaning.barFill()));
+    meaningText_->setText(fromAnsi(meaning.text()));
+}
+
 void TForm1::createContextMenu() {
     component(ui::kGroup)->setToolTip(fromUtf8(ui::menu_text::kGroupTooltip));
     menu_ = new QMenu(this);
@@ -303,6 +331,7 @@ void TForm1::createContextMenu() {
 
 void TForm1::setSharing(ReadingSharing* sharing) {
     sharing_ = sharing;
+    readings_.setSharing(sharing);
     updateMenu();
 }
 

@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 
 namespace frametick::ui::qt {
@@ -41,6 +42,7 @@ public:
     void setConnectEnabled(bool enabled) override;
     void setCountOrigin(std::string_view text) override;
     void setCountWear(std::string_view text) override;
+    void setCountMeaning(const CountMeaning& meaning) override;
 
     // Files named at start (the command line, a file manager's "Open With"), as UTF-8
     // paths: read as a drop of them would be.
@@ -76,6 +78,7 @@ protected:
 
 private:
     void createComponents();
+    void createMeaningLine();
     void arrangeTabOrder();
     void connectEvents();
     void showCountTooltip();
@@ -87,6 +90,8 @@ private:
     std::array<QLineEdit*, kFieldCount> fields_{};
     QLabel* statusPanel_ = nullptr;
     QPushButton* connectButton_ = nullptr;
+    QProgressBar* meaningBar_ = nullptr;
+    QLabel* meaningText_ = nullptr;
     WindowReadings readings_{*this};
     std::string countOrigin_;
     std::string countWear_;

@@ -1,22 +1,18 @@
+// The window itself: its creation from the description, its messages, the count's
+// tooltip and the line under the fields, the link and the buttons.
 #include "Main.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 #include <shellapi.h>
-#include <shlobj.h>
-
-#include <windowsx.h>
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ComponentIds.h"
+#include "FormParts.h"
 #include "ResourceIds.h"
-#include "camera/AnsiText.h"
 #include "camera/FieldTable.h"
 #include "camera/PlatformBackend.h"
 #include "ui/AboutMessage.h"
@@ -24,6 +20,7 @@
 #include "ui/ShownText.h"
 #include "vcl/MessageDialog.h"
 #include "vcl/Screen.h"
+#include "vcl/Style.h"
 #include "vcl/Styled.h"
 #include "vcl/Text.h"
 
@@ -34,32 +31,7 @@ constexpr wchar_t kGroupClassName[] = L"TGroupBox";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // single border, Close only
 constexpr char kMainIcon[] = "MAINICON";
 constexpr char kOpenVerb[] = "Open";
-// Files named at start, read once the message loop runs and the window shows.
-constexpr UINT kOpenFilesMessage = WM_APP + 1;
 constexpr int kTooltipWidth = 400;  // designed pixels; a tooltip breaks its lines at '\n' only when it has a width
-
-// The context menu's command IDs: its items in the description's order, the keys
-// that open it, and a field's own two items above them.
-constexpr int kFirstMenuId = 0x7100;
-constexpr int kMenuKeyId = 0x7200;
-constexpr int kFieldCopyId = 0x7201;
-constexpr int kFieldSelectAllId = 0x7202;
-constexpr UINT_PTR kFieldMenuSubclass = 1;
-// Room for the names Open Photos returns, in UTF-16 units: the dialog's own limit.
-constexpr DWORD kChosenFilesBuffer = 1 << 16;
-constexpr int kClipboardTries = 10;  // another program may hold the clipboard for a moment
-
-std::optional<MenuCommand> menuCommandOf(int id) {
-    const int index = id - kFirstMenuId;
-    if (index < 0 || index >= static_cast<int>(kContextMenu.size())) return std::nullopt;
-    return kContextMenu[static_cast<std::size_t>(index)].command;
-}
-
-int menuIdOf(MenuCommand command) {
-    for (std::size_t i = 0; i < kContextMenu.size(); ++i)
-        if (kContextMenu[i].command == command) return kFirstMenuId + static_cast<int>(i);
-    return kFirstMenuId;
-}
 
 HMENU idMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -118,150 +90,6 @@ void registerClasses() {
         return RegisterClassExW(&form) != 0 && RegisterClassExW(&group) != 0;
     }();
     if (!registered) throw std::runtime_error("The window classes could not be registered");
-}
-
-// A path as the system gave it, in UTF-8 for the reader.
-std::string toUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::wstring fromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
-
-// The text in the ANSI code page; nullopt when a character is not in it.
-std::optional<std::string> toAnsi(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, &lossy);
-    if (size <= 0 || lossy) return std::nullopt;
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, &lossy);
-    return out;
-}
-
-// The photo reader opens files through the C runtime, which takes names in the ANSI
-// code page: a name with a character outside it is opened by its short (8.3) name.
-std::string openableName(const std::string& utf8Path) {
-    const std::wstring path = fromUtf8(utf8Path);
-    if (auto ansi = toAnsi(path)) return *ansi;
-    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
-    if (size > 0) {
-        std::wstring shortPath(size, L'\0');
-        const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
-        shortPath.resize(length < size ? length : 0);
-        if (auto ansi = toAnsi(shortPath); ansi && !ansi->empty()) return *ansi;
-    }
-    return utf8Path;  // the reader cannot open it, and says so
-}
-
-// "Open Photos…\tCtrl+O": the caption, then the shortcut as menus write it.
-std::wstring menuText(const MenuItem& item) {
-    return fromUtf8(std::string(item.caption)) + L"\t" + fromUtf8(item.shortcut.text());
-}
-
-// A common dialog's filter: pairs of a name and its patterns, each ended by '\0',
-// the list by one more. The dialog matches names whatever their case.
-std::wstring photoFilter() {
-    std::wstring patterns;
-    for (const auto extension : menu_text::kPhotoExtensions) {
-        if (!patterns.empty()) patterns += L';';
-        patterns += L"*." + fromUtf8(std::string(extension));
-    }
-    std::wstring filter = fromUtf8(std::string(menu_text::kPhotoTypesName));
-    filter += L'\0' + patterns + L'\0';
-    filter += fromUtf8(std::string(menu_text::kAllFilesName)) + L'\0' + L"*.*" + L'\0';
-    return filter;
-}
-
-std::wstring reportFilter() {
-    std::wstring filter = fromUtf8(std::string(menu_text::kReportTypeName));
-    filter += L'\0' + (L"*." + fromUtf8(std::string(menu_text::kReportExtension))) + L'\0';
-    return filter;
-}
-
-// A folder of the user's (Documents, Pictures); empty when the system has none.
-std::wstring knownFolder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) folder = path;
-    CoTaskMemFree(path);
-    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::wstring();
-}
-
-// What Open Photos returns: one full path, or a folder followed by the names chosen
-// in it, each ended by '\0', the list by one more.
-std::vector<std::string> chosenFiles(const std::vector<wchar_t>& buffer) {
-    std::vector<std::wstring> parts;
-    for (const wchar_t* at = buffer.data(); *at; at += parts.back().size() + 1) parts.emplace_back(at);
-    std::vector<std::string> paths;
-    if (parts.size() == 1) {
-        paths.push_back(toUtf8(parts.front()));
-        return paths;
-    }
-    std::wstring folder = parts.empty() ? std::wstring() : parts.front();
-    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-    for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(toUtf8(folder + parts[i]));
-    return paths;
-}
-
-// Clipboard text ends its lines with CR LF, as Windows' programs paste it.
-std::wstring clipboardText(const std::string& utf8) {
-    std::string text;
-    text.reserve(utf8.size() + utf8.size() / 16);
-    for (char c : utf8) {
-        if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
-        text += c;
-    }
-    return fromUtf8(text);
-}
-
-bool putOnClipboard(HWND owner, const std::wstring& text) {
-    bool opened = false;
-    for (int i = 0; i < kClipboardTries && !(opened = OpenClipboard(owner) != FALSE); ++i) Sleep(20);
-    if (!opened) return false;
-    bool placed = false;
-    if (EmptyClipboard()) {
-        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-            if (void* target = GlobalLock(memory)) {
-                std::memcpy(target, text.c_str(), bytes);
-                GlobalUnlock(memory);
-                // The clipboard owns the memory once it takes it.
-                placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-            }
-            if (!placed) GlobalFree(memory);
-        }
-    }
-    CloseClipboard();
-    return placed;
-}
-
-bool isField(HWND window) {
-    for (const auto& c : kComponents)
-        if (c.kind == Kind::Edit && GetDlgCtrlID(window) == *componentId(c.name) && GetParent(window) &&
-            GetDlgCtrlID(GetParent(window)) == *componentId(c.parent))
-            return true;
-    return false;
-}
-
-// A field's right-click and menu key go to the window, which shows the field's own
-// items (Copy, Select All) above its menu.
-LRESULT CALLBACK fieldMenuProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form) {
-    if (message == WM_CONTEXTMENU) return SendMessageW(reinterpret_cast<HWND>(form), WM_CONTEXTMENU, wParam, lParam);
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(field, fieldMenuProc, kFieldMenuSubclass);
-    return DefSubclassProc(field, message, wParam, lParam);
 }
 
 int screenDpi() {
@@ -328,6 +156,7 @@ void TForm1::createComponents() {
             SetFocus(component(c->name));
             break;
         }
+    createMeaningLine();
     createCountTooltip();
     createGroupTooltip();
     createAccelerators();
@@ -348,21 +177,6 @@ void TForm1::createGroupTooltip() {
     tool.uId = reinterpret_cast<UINT_PTR>(group);
     tool.lpszText = text.data();
     SendMessageW(countTooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-// The menu's shortcuts, and Shift+F10 and the menu key, which open the menu: taken
-// before the focused control sees them, so they work wherever the focus is. Ctrl+C
-// is not among them: the fields copy a selection with it.
-void TForm1::createAccelerators() {
-    std::vector<ACCEL> keys;
-    for (const auto& item : kContextMenu) {
-        const BYTE modifiers = FVIRTKEY | FCONTROL | (item.shortcut.shift ? FSHIFT : 0);
-        keys.push_back({modifiers, static_cast<WORD>(item.shortcut.key), static_cast<WORD>(menuIdOf(item.command))});
-    }
-    keys.push_back({FVIRTKEY | FSHIFT, VK_F10, kMenuKeyId});
-    keys.push_back({FVIRTKEY, VK_APPS, kMenuKeyId});
-    accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
-    if (!accelerators_) throw std::runtime_error("The window's shortcuts could not be created");
 }
 
 // The count field's tooltip, in this one place: one tool, the field itself, whose
@@ -392,6 +206,36 @@ void TForm1::showCountTooltip() {
     tool.uId = reinterpret_cast<UINT_PTR>(count);
     tool.lpszText = text.data();
     SendMessageW(countTooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// Under the fields: a thin bar of the wear and the lines that say what the count
+// means, empty until a reading shows a count. Neither is a tab stop. The bar paints
+// itself in the style (Painting.cpp); in the default look it is the system's.
+void TForm1::createMeaningLine() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto create = [&](const wchar_t* className, DWORD style, const Rect& r, int id) {
+        HWND window = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, scale(r.left), scale(r.top),
+                                      scale(r.width), scale(r.height), handle_, idMenu(id), instance, nullptr);
+        if (!window) throw std::runtime_error("The window's line under the fields could not be created");
+        return window;
+    };
+    meaningBar_ = create(PROGRESS_CLASSW, PBS_SMOOTH, kMeaningBar, kMeaningBarId);
+    SendMessageW(meaningBar_, PBM_SETRANGE32, 0, static_cast<LPARAM>(kBarFull));
+    if (vcl::StyleManager::active()) SetWindowSubclass(meaningBar_, &TForm1::meaningBarProc, 0, 0);
+    meaningText_ = create(L"STATIC", SS_LEFT | SS_NOPREFIX, kMeaningText, kMeaningTextId);
+    SendMessageW(meaningText_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
+    vcl::styled::attach(meaningText_, vcl::styled::ControlKind::Plain);
+}
+
+void TForm1::setCountMeaning(const CountMeaning& meaning) {
+    SendMessageW(meaningBar_, PBM_SETPOS, static_cast<WPARAM>(meaning.barFill()), 0);
+    // A static control breaks its lines at CR LF.
+    std::string text;
+    for (char c : meaning.text()) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    SetWindowTextW(meaningText_, vcl::widen(text).c_str());
 }
 
 HWND TForm1::createComponent(const Component& c, HWND parent) {
@@ -471,6 +315,7 @@ LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto painted = paintInStyle(message, wParam, lParam)) return *painted;
     switch (message) {
     case WM_COMMAND:
         // A menu item or a shortcut: no control sent it.
@@ -491,19 +336,6 @@ LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (id == componentId("Button2")) Button2Click();
             return 0;
         }
-        break;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN: {
-        const bool isLink = reinterpret_cast<HWND>(lParam) == component("Label10");
-        if (auto answer = vcl::styled::controlColour(message, reinterpret_cast<HDC>(wParam), isLink)) return *answer;
-        break;
-    }
-    case WM_DRAWITEM:
-        vcl::styled::drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_ERASEBKGND:
-        if (vcl::styled::eraseBackground(handle_, reinterpret_cast<HDC>(wParam))) return TRUE;
         break;
     case WM_SETCURSOR:
         if (vcl::Screen::applyCursor()) return TRUE;
@@ -545,51 +377,6 @@ LRESULT TForm1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefWindowProcW(handle_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TForm1::groupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            const int length = GetWindowTextLengthW(window);
-            std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
-            GetWindowTextW(window, caption.data(), length + 1);
-            caption.resize(static_cast<std::size_t>(length));
-            vcl::styled::paintGroupBox(window, dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)),
-                                       caption);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_ERASEBKGND:
-            return TRUE;  // WM_PAINT fills it
-        case WM_SETFONT:
-            SetPropW(window, L"FrametickFont", reinterpret_cast<HANDLE>(wParam));
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(GetPropW(window, L"FrametickFont"));
-        case WM_NCDESTROY:
-            RemovePropW(window, L"FrametickFont");
-            break;
-        case WM_SETCURSOR:
-            if (vcl::Screen::applyCursor()) return TRUE;
-            break;
-        // What the group's controls tell their parent is the window's business.
-        case WM_COMMAND:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORBTN:
-        case WM_DRAWITEM:
-            return SendMessageW(GetParent(window), message, wParam, lParam);
-        default:
-            break;
-        }
-    } catch (...) {
-        vcl::application().handleException();
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TForm1::linkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form) {
@@ -643,147 +430,6 @@ void TForm1::Button1Click() {
     auto backend = makeBackend_ ? makeBackend_() : makePlatformBackend(PlatformOptions{});
     if (!backend) throw std::runtime_error("This system has no camera SDK");
     readings_.connect(*backend);
-}
-
-// Dropped, chosen in Open Photos or named at start, alike.
-void TForm1::readFiles(const std::vector<std::string>& paths) { readings_.dropFiles(paths); }
-
-void TForm1::runMenuCommand(MenuCommand command) {
-    switch (command) {
-    case MenuCommand::OpenPhotos: OpenPhotosClick(); break;
-    case MenuCommand::CopyReading: CopyReadingClick(); break;
-    case MenuCommand::SaveReport: SaveReportClick(); break;
-    }
-}
-
-// At the point clicked, or (from the keyboard: -1) under the focused control. A
-// field's menu has the field's own Copy and Select All first.
-void TForm1::showContextMenu(HWND target, LPARAM screenPoint) {
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    const bool onField = target && isField(target);
-    if (onField) {
-        DWORD start = 0, end = 0;
-        SendMessageW(target, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        AppendMenuW(menu, MF_STRING | (start != end ? 0 : MF_GRAYED), kFieldCopyId, L"Copy\tCtrl+C");
-        AppendMenuW(menu, MF_STRING | (GetWindowTextLengthW(target) > 0 ? 0 : MF_GRAYED), kFieldSelectAllId,
-                    L"Select All");
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    }
-    const MenuState state = menuState();
-    for (const auto& item : kContextMenu)
-        AppendMenuW(menu, MF_STRING | (isEnabled(item, state) ? MF_ENABLED : MF_GRAYED), menuIdOf(item.command),
-                    menuText(item).c_str());
-
-    POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
-    if (screenPoint == -1) {
-        RECT rect{};
-        GetWindowRect(target && IsChild(handle_, target) ? target : handle_, &rect);
-        at = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    }
-    const UINT chosen = static_cast<UINT>(
-        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, handle_, nullptr));
-    DestroyMenu(menu);
-    if (chosen == kFieldCopyId) {
-        SendMessageW(target, WM_COPY, 0, 0);
-    } else if (chosen == kFieldSelectAllId) {
-        SendMessageW(target, EM_SETSEL, 0, -1);
-    } else if (const auto command = menuCommandOf(static_cast<int>(chosen))) {
-        runMenuCommand(*command);
-    }
-}
-
-void TForm1::OpenPhotosClick() {
-    const std::wstring filter = photoFilter();
-    const std::wstring title = fromUtf8(std::string(menu_text::kOpenTitle));
-    const std::wstring pictures = knownFolder(FOLDERID_Pictures);
-    std::vector<wchar_t> chosen(kChosenFilesBuffer, L'\0');
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = handle_;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = chosen.data();
-    dialog.nMaxFile = kChosenFilesBuffer;
-    dialog.lpstrInitialDir = pictures.empty() ? nullptr : pictures.c_str();
-    dialog.lpstrTitle = title.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&dialog)) return;  // cancelled
-    chosen.back() = L'\0';
-    readFiles(chosenFiles(chosen));
-}
-
-// An item that cannot act does nothing, from the menu or by its shortcut.
-void TForm1::CopyReadingClick() {
-    if (!sharing_ || !isEnabled(menuItem(MenuCommand::CopyReading), menuState())) return;
-    if (!putOnClipboard(handle_, clipboardText(sharing_->plainText(shown())))) {
-        setStatus(menu_text::kClipboardFailed);
-        return;
-    }
-    setStatus(menu_text::kReadingCopied);
-}
-
-void TForm1::SaveReportClick() {
-    if (!sharing_ || !isEnabled(menuItem(MenuCommand::SaveReport), menuState())) return;
-    const std::wstring proposed = fromUtf8(sharing_->proposedReportName(shown()));
-    const std::wstring filter = reportFilter();
-    const std::wstring title = fromUtf8(std::string(menu_text::kSaveTitle));
-    const std::wstring extension = fromUtf8(std::string(menu_text::kReportExtension));
-    const std::wstring documents = knownFolder(FOLDERID_Documents);
-    std::vector<wchar_t> chosen(MAX_PATH * 4, L'\0');
-    proposed.copy(chosen.data(), std::min(proposed.size(), chosen.size() - 1));
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = handle_;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = chosen.data();
-    dialog.nMaxFile = static_cast<DWORD>(chosen.size());
-    dialog.lpstrInitialDir = documents.empty() ? nullptr : documents.c_str();
-    dialog.lpstrTitle = title.c_str();
-    dialog.lpstrDefExt = extension.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY |
-                   OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&dialog)) return;  // cancelled
-    chosen.back() = L'\0';
-    const std::wstring path = chosen.data();
-    const std::string error = sharing_->saveReport(shown(), toUtf8(path));
-    if (!error.empty()) {
-        setStatus(utf8ToAnsiReplacing(menu_text::reportNotSaved(error)));
-        return;
-    }
-    const std::wstring name = dialog.nFileOffset < path.size() ? path.substr(dialog.nFileOffset) : path;
-    setStatus(utf8ToAnsiReplacing(menu_text::reportSaved(toUtf8(name))));
-    const auto answer = vcl::messageDialog(menu_text::kOpenReportQuestion, vcl::DialogType::Confirmation,
-                                           {vcl::DialogButton::Yes, vcl::DialogButton::No});
-    if (answer == vcl::DialogButton::Yes) ShellExecuteW(handle_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void TForm1::openFiles(std::vector<std::string> paths) {
-    filesToOpen_ = std::move(paths);
-    if (!filesToOpen_.empty()) PostMessageW(handle_, kOpenFilesMessage, 0, 0);
-}
-
-// The paths go to the reading in the order the drop lists them; the drop's memory is
-// given back whatever the reading does.
-void TForm1::dropFiles(HDROP drop) {
-    std::vector<std::string> paths;
-    try {
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-            std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
-            const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
-            path.resize(copied);
-            if (!path.empty()) paths.push_back(toUtf8(path));
-        }
-    } catch (...) {
-        DragFinish(drop);
-        throw;
-    }
-    DragFinish(drop);
-    readFiles(paths);
 }
 
 void TForm1::setCountOrigin(std::string_view text) {

@@ -1,7 +1,9 @@
 #pragma once
 // The main window on the Win32 API: class TForm1, its 21 components built from the
 // window's description, its context menu with the menu's shortcuts, and its event
-// handlers. It holds no logic of its own: Connect runs the reading with this window
+// handlers, one file a concern: Main.cpp the window, Painting.cpp its look in the
+// style, DropsAndDialogs.cpp the photos and the file dialogs, MenuAndClipboard.cpp the
+// menu and Copy Reading. It holds no logic of its own: Connect runs the reading with this window
 // as its view, and the menu's Copy Reading and Save Report go to the sharing the
 // program hands in.
 
@@ -10,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -45,6 +48,7 @@ public:
     void setConnectEnabled(bool enabled) override;
     void setCountOrigin(std::string_view text) override;
     void setCountWear(std::string_view text) override;
+    void setCountMeaning(const CountMeaning& meaning) override;
 
     HWND component(std::string_view name) const;
 
@@ -63,7 +67,10 @@ public:
 
     // What Copy Reading and Save Report make of a reading; without it (a build without
     // the history) both stay disabled. Outlives the window.
-    void setSharing(ReadingSharing* sharing) { sharing_ = sharing; }
+    void setSharing(ReadingSharing* sharing) {
+        sharing_ = sharing;
+        readings_.setSharing(sharing);
+    }
     // The reading the fields show, and what the menu's items can do with it.
     const ShownReading& shown() const { return readings_.shown(); }
     MenuState menuState() const { return sharing_ ? shown().menuState() : MenuState{}; }
@@ -74,8 +81,12 @@ public:
 private:
     static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK groupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK meaningBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
     static LRESULT CALLBACK linkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The messages that colour and paint the window in the style (Painting.cpp); nullopt
+    // for the rest, and where the default look answers them.
+    std::optional<LRESULT> paintInStyle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onLinkMessage(HWND link, UINT message, WPARAM wParam, LPARAM lParam);
 
     void createComponents();
@@ -89,6 +100,7 @@ private:
     int scale(int designed) const;
     HFONT fontFor(const Component& component) const;
     void createCountTooltip();
+    void createMeaningLine();
     void showCountTooltip();
 
     int dpi_ = 96;
@@ -98,6 +110,8 @@ private:
     std::array<HWND, kComponents.size()> windows_{};
     bool linkTracked_ = false;
     HWND countTooltip_ = nullptr;  // owned by the window, which destroys it
+    HWND meaningBar_ = nullptr;    // the line under the fields, children of the window
+    HWND meaningText_ = nullptr;
     std::string countOrigin_;
     std::string countWear_;
     WindowReadings readings_;

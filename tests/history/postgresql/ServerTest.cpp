@@ -16,8 +16,8 @@
 #include "../TempFolder.h"
 #include "DeskRun.h"
 #include "TestServer.h"
-#include "app/cli/HistoryRecording.h"
 #include "history/BodyKey.h"
+#include "keeping/HistoryRecording.h"
 #include "history/OpenHistory.h"
 #include "history/sqlite/SqliteStore.h"
 

@@ -1,4 +1,4 @@
-#include "HistoryOptions.h"
+#include "HistoryArguments.h"
 
 namespace frametick::app {
 namespace {
@@ -85,36 +85,6 @@ int takeHistoryOption(int argc, char** argv, int i, HistoryOptions& options, std
         return 1;
     }
     return 0;
-}
-
-std::string_view historyOptionsHelp() {
-    return "  --history [SERIAL|MODEL]  print each recorded body: latest count, first and last reading,\n"
-           "                         shots a month, wear and the date it reaches its rated life at that\n"
-           "                         pace; with a body named, its readings, oldest first\n"
-           "  --sort=wear|end|last-read  with --history: the most worn first, the soonest end of rated\n"
-           "                         life first, or the body read longest ago first\n"
-           "  --due=DAYS             with --history: only the bodies whose rated life ends within DAYS\n"
-           "                         days at their pace (or has ended)\n"
-           "  --report FILE.html     after a reading, --photo or --history SERIAL: write a page per body\n"
-           "                         (several bodies: FILE-SERIAL.html) to keep or share; with --history\n"
-           "                         and no body named, one page on every body, the most worn first\n"
-           "  --history-import FILE.sqlite  send the readings of another history file (a desk's own) to\n"
-           "                         this history, each once; says how many were new\n"
-           "  --no-history           record nothing (as FRAMETICK_HISTORY=off); readings with a count are\n"
-           "                         otherwise kept in $XDG_DATA_HOME/frametick/history.sqlite (Windows:\n"
-           "                         %LOCALAPPDATA%\\Frametick\\history.sqlite), or where FRAMETICK_HISTORY, else\n"
-           "                         \"history = ...\" in $XDG_CONFIG_HOME/frametick/frametick.conf (Windows:\n"
-           "                         %APPDATA%\\Frametick\\frametick.conf), names:\n"
-           "                         a file, or a PostgreSQL server shared by several desks\n"
-           "                         (postgresql://HOST/DB or \"host=HOST dbname=DB\"; the server's certificate\n"
-           "                         is checked (sslmode=verify-full, the CA in ~/.postgresql/root.crt or\n"
-           "                         sslrootcert=) unless the string says otherwise; clear text to a host\n"
-           "                         that is not this machine only with FRAMETICK_HISTORY_CLEARTEXT=yes;\n"
-           "                         passwords only through ~/.pgpass (Windows:\n"
-           "                         %APPDATA%\\postgresql\\pgpass.conf), pg_service.conf or PGPASSWORD;\n"
-           "                         a reading the server did not take waits on this desk to be sent)\n"
-           "                         (--history exits 0 when a body was shown, 1 when none is recorded;\n"
-           "                         a report that cannot be written makes the exit status 1)\n";
 }
 
 }  // namespace frametick::app

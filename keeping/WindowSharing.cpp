@@ -3,7 +3,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "HistoryCommand.h"
+#include "ReportBodies.h"
+#include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 #include "photo/PhotoReading.h"
@@ -65,6 +66,23 @@ std::string WindowSharing::saveReport(const ui::ShownReading& reading, const std
     if (bodies.empty()) return "no report: the reading has no shutter count";
     const std::string error = writeBodyReport(target, bodies.front(), pool, history::nowIsoTime());
     return error.empty() ? std::string() : "the report " + path + " " + error;
+}
+
+std::string WindowSharing::bodyPace(const history::Reading& record) {
+    if (record.serial.empty()) return {};  // bodies without a serial number are told apart by none
+    auto* store = session_.on() ? session_.store() : nullptr;
+    if (!store) return {};
+    try {
+        std::vector<BodyHistory> bodies;
+        store->readWhole([&] { bodies = groupBodies(store->readingsOf(record.serial)); });
+        store->takeMessages();  // said when the report is saved, not at every reading
+        const auto key = history::bodyKey(record.make, record.model, record.serial);
+        for (const auto& body : bodies)
+            if (history::bodyKey(body.make, body.model, body.serial) == key) return paceAndEnd(body);
+    } catch (const history::StoreError&) {
+        store->takeMessages();
+    }
+    return {};
 }
 
 }  // namespace frametick::app

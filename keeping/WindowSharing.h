@@ -18,6 +18,7 @@ public:
     std::string plainText(const ui::ShownReading& reading) const override;
     std::string proposedReportName(const ui::ShownReading& reading) const override;
     std::string saveReport(const ui::ShownReading& reading, const std::string& path) override;
+    std::string bodyPace(const history::Reading& record) override;
 
 private:
     HistorySession& session_;

@@ -1,11 +1,10 @@
 #pragma once
-// The history's options: --history [SERIAL|MODEL], --no-history, --report FILE,
-// --history-import FILE.
+// What the history is asked for: --history [SERIAL|MODEL], --no-history, --report FILE,
+// --history-import FILE, as the command line reads them (the windows ask for nothing).
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace frametick::app {
 
@@ -18,13 +17,5 @@ struct HistoryOptions {
     std::string sort;         // --sort=wear|end|last-read (checked by the command)
     std::optional<std::int64_t> dueDays;  // --due=DAYS
 };
-
-// Takes the option at argv[i] (and its value, where it has one) into `options`;
-// returns how many arguments it took, 0 for an argument that is not one of these.
-// `error` is set for an option missing its value.
-int takeHistoryOption(int argc, char** argv, int i, HistoryOptions& options, std::string& error);
-
-// The lines of --help that describe these options.
-std::string_view historyOptionsHelp();
 
 }  // namespace frametick::app
