@@ -1,5 +1,6 @@
 #include "WindowSharing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -70,13 +71,31 @@ std::string WindowSharing::saveReport(const ui::ShownReading& reading, const std
 
 std::string WindowSharing::bodyPace(const history::Reading& record) {
     if (record.serial.empty()) return {};  // bodies without a serial number are told apart by none
+    // The window's recorder may be using the history on its own thread (a slow server
+    // holds it up to a statement's deadline): the window does not wait, and shows no pace.
+    const auto held = session_.lockIfFree();
+    if (!held.owns_lock()) return {};
     auto* store = session_.on() ? session_.store() : nullptr;
     if (!store) return {};
     try {
-        std::vector<BodyHistory> bodies;
-        store->readWhole([&] { bodies = groupBodies(store->readingsOf(record.serial)); });
-        store->takeMessages();  // said when the report is saved, not at every reading
         const auto key = history::bodyKey(record.make, record.model, record.serial);
+        std::vector<BodyHistory> bodies;
+        store->readWhole([&] {
+            auto readings = store->readingsOf(record.serial);
+            // The reading just shown is recorded after this, on the recorder's thread.
+            const bool kept = std::any_of(readings.begin(), readings.end(), [&](const history::Reading& r) {
+                return r.shutterCount == record.shutterCount && history::bodyKey(r.make, r.model, r.serial) == key;
+            });
+            if (!kept) {
+                // Stamped as the recorder stamps it.
+                history::Reading shown = record;
+                if (shown.readAt.empty()) shown.readAt = history::nowIsoTime();
+                if (shown.recordedAt.empty()) shown.recordedAt = shown.readAt;
+                readings.push_back(std::move(shown));
+            }
+            bodies = groupBodies(std::move(readings));
+        });
+        store->takeMessages();  // said when the report is saved, not at every reading
         for (const auto& body : bodies)
             if (history::bodyKey(body.make, body.model, body.serial) == key) return paceAndEnd(body);
     } catch (const history::StoreError&) {

@@ -70,17 +70,22 @@ void WindowReadings::connect(CameraBackend& backend) {
         record->recordedAt = origin.taken;
         record->countSource = origin.source;
         if (origin.mechanicalCount) record->mechanicalShutterCount = origin.mechanicalCount;
-        if (recorder_) recorder_(*record);
     }
     // A Connect that wrote no field (no camera) leaves the fields, and what they
     // share and mean, as they were.
-    if (!camera.kept.fieldWrites.empty()) {
+    const bool wroteFields = !camera.kept.fieldWrites.empty();
+    if (wroteFields) {
         CountMeaning meaning;
         meaning.shown = camera.wroteCount();
         meaning.wear = wear_.wear();
         meaning.origin = origin.photoName.empty() ? cameraOrigin_
                                                   : std::string(kFromCardPhoto) + utf8ToAnsiReplacing(origin.photoName);
         showMeaning(std::move(meaning), record);
+    }
+    // Handed to the recorder once the line under the fields is made: the body's pace
+    // is read while the recorder's thread leaves the history free.
+    if (record && recorder_) recorder_(*record);
+    if (wroteFields) {
         shown_ = ShownReading{};
         shown_.kind = ShownReading::Kind::Camera;
         shown_.camera = std::move(camera.kept);
@@ -246,12 +251,12 @@ void WindowReadings::dropFiles(const std::vector<std::string>& paths) {
     auto named = std::make_shared<photo::PhotoReading>(r);
     named->file = found->path;
     auto record = photoRecord(*named);
-    if (record && recorder_) recorder_(*record);
     CountMeaning meaning;
     meaning.shown = true;
     meaning.wear = wear;
     meaning.origin = std::string(kFromDroppedPhoto) + utf8ToAnsiReplacing(std::string(fileName(found->path)));
     showMeaning(std::move(meaning), record);
+    if (record && recorder_) recorder_(*record);
     shown_ = ShownReading{};
     shown_.kind = ShownReading::Kind::Photo;
     shown_.photo = std::move(named);

@@ -371,8 +371,9 @@ private slots:
         auto backend = scenario(QStringLiteral("good.json"));
         app::HistorySession session(app::HistoryOptions{}, environment, std::cerr, "frametick");
         app::WindowSharing sharing(session, std::cerr);
+        app::WindowRecorder recording(session, "usb");
         TForm1 form(*backend);
-        form.readings().setRecorder(app::windowRecorder(session, "usb"));
+        form.readings().setRecorder(recording.recorder());
         form.setSharing(&sharing);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

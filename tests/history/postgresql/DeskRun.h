@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/HistoryRecording.h"
 #include "history/Location.h"
 #include "history/sqlite/SqliteStore.h"
+#include "keeping/HistoryRecording.h"
 
 namespace frametick::history {
 
