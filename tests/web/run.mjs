@@ -293,8 +293,8 @@ const cases = [
       // The photo robustness checks' own builders (bench/hostile-photos.py).
       execFileSync('python3', ['-c', `
 import importlib.util, sys
-spec = importlib.util.spec_from_file_location('hostile', sys.argv[1])
-module = importlib.util.module_from_spec(spec); spec.loader.exec_module(module)
+loader = importlib.util.spec_from_file_location('hostile', sys.argv[1])
+module = importlib.util.module_from_spec(loader); loader.loader.exec_module(module)
 module.build(sys.argv[2], sys.argv[3])`, path.join(root, 'bench/hostile-photos.py'), fixtures, folder]);
       const names = ['one-byte-cr2.cr2', '30mb-cr2.cr2', 'long-make.cr2', 'sparse-4gib.jpg'];
       const { page, problems, context } = await newPage(browser, origin);
