@@ -55,6 +55,13 @@ run() {
   fi
   return "$status"
 }
+# A query that should find its key, asked again where Wine failed it once: under a
+# loaded machine one wine start in dozens fails without reading the registry.
+run_again() {
+  run "$@" && return 0
+  echo "note: asked again after wine failed once: $* ($(head -c 300 "$work/run.err" | tr '\n' ' '))" >&2
+  sleep 1; run "$@" || { sleep 2; run "$@"; }
+}
 msiexec() { run msiexec "$@" /qn /l*v "$(winpath "$work/msiexec.log")"; }
 # Windows Installer's exit codes pass through Wine's exit status modulo 256.
 MSI_FAILED=$((1603 % 256))
@@ -229,8 +236,8 @@ check "the ProgID Frametick.Photo opens a file with the installed program" \
   test "$(key "$classes\\Frametick.Photo\\shell\\open\\command" /ve)" = "$command_want"
 missing=() types=$(msiinfo export "$msi" Registry | tr -d '\r' | awk -F'\t' '$3 ~ /SupportedTypes$/ {print $4}')
 for ext in $types; do
-  run reg query "$classes\\Applications\\frametick.exe\\SupportedTypes" /v "$ext" || missing+=("SupportedTypes $ext")
-  run reg query "$classes\\$ext\\OpenWithProgids" /v Frametick.Photo || missing+=("$ext OpenWithProgids")
+  run_again reg query "$classes\\Applications\\frametick.exe\\SupportedTypes" /v "$ext" || missing+=("SupportedTypes $ext")
+  run_again reg query "$classes\\$ext\\OpenWithProgids" /v Frametick.Photo || missing+=("$ext OpenWithProgids")
 done
 check "each of the $(wc -w <<<"$types") types in SupportedTypes and its OpenWithProgids (${missing[*]:-all there})" \
   test -n "$types" -a ${#missing[@]} -eq 0
