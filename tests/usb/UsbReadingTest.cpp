@@ -258,8 +258,16 @@ TEST_P(HostileCable, EndsWithJsonAndATrueNote) {
 INSTANTIATE_TEST_SUITE_P(
     Cable, HostileCable,
     ::testing::Values(
-        // Past the opening: libgphoto2's driver opens a camera with waits of its own (20 s
-        // a transfer), which the reading cannot cut short.
+        // While the camera is opened: the driver's own waits (20 s a transfer, and
+        // retries) are bounded by what is left of the deadline.
+        SlowCase{"BulkInStallsAtOpenSession", R"({"hostile": {"stall_from": "open_session"}})",
+                 "answered too slowly"},
+        SlowCase{"BulkInStallsAtGetDeviceInfo", R"({"hostile": {"stall_from": "get_device_info"}})",
+                 "answered too slowly"},
+        // A DeviceInfo of 200 MiB is refused unread, as over PTP/IP (the emulator's
+        // streamed padding aside, the reader's peak memory stays small).
+        SlowCase{"HugeDeviceInfo", R"({"hostile": {"device_info_padding": 209715200}})",
+                 "The connection to the camera failed while it was opened"},
         SlowCase{"BulkInStalls", R"({"hostile": {"stall_from": "get_partial_object"}})",
                  "while DSC_7757.JPG was read off its card"},
         SlowCase{"AnswersSlowly", R"({"hostile": {"drip_from": "get_storage_ids", "drip_ms": 1000}})",
