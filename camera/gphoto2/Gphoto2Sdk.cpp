@@ -110,9 +110,13 @@ std::string sdkText(std::string text, std::string_view widget, bool canonBody) {
 Gphoto2Sdk::Gphoto2Sdk(std::string port, bool libraryLog, std::chrono::seconds timeout)
     : port_(std::move(port)), libraryLog_(libraryLog), timeout_(timeout) {}
 
-void Gphoto2Sdk::boundUsbTimeouts() {
+std::chrono::milliseconds Gphoto2Sdk::usbTimeoutLeft() const {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
-    const int bound = static_cast<int>(std::max(left, kLeastUsbTimeout).count());
+    return std::max(left, kLeastUsbTimeout);
+}
+
+void Gphoto2Sdk::boundUsbTimeouts() {
+    const int bound = static_cast<int>(usbTimeoutLeft().count());
     objects_.forEach<CameraObject>([&](CameraObject& object) {
         if (!object.camera || !object.camera->port || !isUsbPort(object.entry.port)) return;
         int current = 0;
@@ -377,12 +381,18 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     CameraPtr camera(raw);
     if (const int r = gp_camera_set_abilities(camera.get(), abilities); r < GP_OK) return result::fromLibrary(r);
     if (const int r = gp_camera_set_port_info(camera.get(), portInfo); r < GP_OK) return result::fromLibrary(r);
+    // The patched driver takes a USB port's timeout set before the opening as the
+    // bound of the whole opening (its waits and retries), which is what is left of the
+    // deadline: without it a stalled endpoint held the opening 20 s a transfer.
+    if (isUsbPort(entry.port)) gp_port_set_timeout(camera->port, static_cast<int>(usbTimeoutLeft().count()));
     // The driver opens its converter for PTP strings here, for the thread's character set.
     const int init = quietly([&] {
         const ThreadUtf8Locale utf8;
         return gp_camera_init(camera.get(), context_.get());
     });
     if (const int r = init; r < GP_OK) {
+        // Nothing asks the cancel hook during a USB opening: it says so itself.
+        if (lostCamera(r)) onContextCancel(context_.get(), this);
         noteOpenFailure(entry, r);
         noteLostCamera(r, "it was opened");
         return result::fromLibrary(r);

@@ -148,6 +148,8 @@ private:
     void noteLostCamera(int gpResult, std::string_view where);
     template <typename Call>
     int quietly(Call call);
+    // What is left of the deadline, never less than the least USB wait.
+    std::chrono::milliseconds usbTimeoutLeft() const;
     // Bounds each USB transfer of the open cameras by what is left of the deadline.
     void boundUsbTimeouts();
     static void onContextError(GPContext* context, const char* text, void* data);

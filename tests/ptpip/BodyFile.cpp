@@ -175,6 +175,7 @@ DeviceProperty readProperty(const json& p) {
 
 std::uint16_t operationNamed(const std::string& name) {
     static const std::map<std::string, std::uint16_t> kNames{
+        {"get_device_info", operation::kGetDeviceInfo},
         {"open_session", operation::kOpenSession},         {"get_storage_ids", operation::kGetStorageIds},
         {"get_object_handles", operation::kGetObjectHandles}, {"get_object_info", operation::kGetObjectInfo},
         {"get_partial_object", operation::kGetPartialObject},

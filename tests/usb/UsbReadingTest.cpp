@@ -231,10 +231,17 @@ TEST_F(UsbReading, ADeviceNodeTheUserMayNotOpenIsNamedWithTheFix) {
     EXPECT_NE(note.find("plugdev"), std::string::npos) << note;
 }
 
+// The reading's --timeout in the cable's hostile cases, and how long past it a reading
+// may take to close the session and print: libgphoto2's own waits at the opening
+// (8 s, then 20 s a transfer, with retries) are well past it.
+constexpr int kHostileTimeout = 10;
+constexpr auto kPastTheDeadline = 6s;
+
 struct SlowCase {
     const char* name;
     const char* changes;  // merged into the Nikon card body
     const char* noteWords;
+    bool deadlineHolds = false;  // ends within --timeout and kPastTheDeadline
 };
 
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
@@ -249,7 +256,11 @@ TEST_P(HostileCable, EndsWithJsonAndATrueNote) {
     Gadget camera(kFirstController, nikonCardWith(home_, c.changes));
     ASSERT_TRUE(camera.plugged());
     ChildProcess::Outcome outcome;
-    const json reading = readJson({"--port=" + camera.port(), "--timeout", "10"}, &outcome, kReadingTimeout);
+    const auto wait = c.deadlineHolds ? std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::seconds{kHostileTimeout} + kPastTheDeadline)
+                                      : kReadingTimeout;
+    const json reading =
+        readJson({"--port=" + camera.port(), "--timeout", std::to_string(kHostileTimeout)}, &outcome, wait);
     EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
     EXPECT_TRUE(reading["shutter_count"].is_null()) << reading;
     EXPECT_NE(noteOf(reading).find(c.noteWords), std::string::npos) << reading;
@@ -258,8 +269,16 @@ TEST_P(HostileCable, EndsWithJsonAndATrueNote) {
 INSTANTIATE_TEST_SUITE_P(
     Cable, HostileCable,
     ::testing::Values(
-        // Past the opening: libgphoto2's driver opens a camera with waits of its own (20 s
-        // a transfer), which the reading cannot cut short.
+        // While the camera is opened: the driver's own waits (20 s a transfer, and
+        // retries) are bounded by what is left of the deadline.
+        SlowCase{"BulkInStallsAtOpenSession", R"({"hostile": {"stall_from": "open_session"}})",
+                 "answered too slowly", true},
+        SlowCase{"BulkInStallsAtGetDeviceInfo", R"({"hostile": {"stall_from": "get_device_info"}})",
+                 "answered too slowly", true},
+        // A DeviceInfo of 200 MiB is refused unread, as over PTP/IP (the emulator's
+        // streamed padding aside, the reader's peak memory stays small).
+        SlowCase{"HugeDeviceInfo", R"({"hostile": {"device_info_padding": 209715200}})",
+                 "The connection to the camera failed while it was opened"},
         SlowCase{"BulkInStalls", R"({"hostile": {"stall_from": "get_partial_object"}})",
                  "while DSC_7757.JPG was read off its card"},
         SlowCase{"AnswersSlowly", R"({"hostile": {"drip_from": "get_storage_ids", "drip_ms": 1000}})",

@@ -1,5 +1,5 @@
 # The ptp2 driver's sources from Debian's libgphoto2 source, patched with
-# bounded-reads.patch, tcp-nodelay.patch and olympus-pc-mode.patch into this directory's binary folder: FRAMETICK_PTP2_SOURCES
+# bounded-reads.patch, tcp-nodelay.patch, olympus-pc-mode.patch and usb-bounded-opening.patch into this directory's binary folder: FRAMETICK_PTP2_SOURCES
 # (their paths) and FRAMETICK_LIBGPHOTO2_SOURCE (the unpatched source, for its
 # headers). Included by the driver's build and by the fuzz target over its decoders;
 # needs GPHOTO2_VERSION (pkg_check_modules of libgphoto2).
@@ -34,7 +34,7 @@ foreach(_file IN LISTS _sources)
 endforeach()
 # Each patch is one change, small enough to send upstream on its own, applied in order.
 set(_patches ${CMAKE_CURRENT_LIST_DIR}/bounded-reads.patch ${CMAKE_CURRENT_LIST_DIR}/tcp-nodelay.patch
-             ${CMAKE_CURRENT_LIST_DIR}/olympus-pc-mode.patch)
+             ${CMAKE_CURRENT_LIST_DIR}/olympus-pc-mode.patch ${CMAKE_CURRENT_LIST_DIR}/usb-bounded-opening.patch)
 set(_apply)
 foreach(_patch IN LISTS _patches)
   list(APPEND _apply COMMAND ${FRAMETICK_PATCH} --quiet --forward -p1 -d ${_patched} -i ${_patch})
