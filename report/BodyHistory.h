@@ -33,8 +33,10 @@ std::uint64_t ratedCount(const history::Reading& reading);
 // Groups readings (as the store orders them) into bodies, each with its projection.
 std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings);
 
-// Every body's summary, holding one body's readings at a time (without the texts a
-// list does not show): each keeps only its latest reading.
+// Every body's summary, the same as groupBodies() gives, as the readings stream by
+// (without the texts a list does not show): no reading is held but a body's first
+// and latest, and 16 bytes of each dated one for its pace. Each keeps only its
+// latest reading.
 std::vector<BodyHistory> bodySummaries(history::HistoryStore& store);
 
 // One line: latest count, first and last reading, pace, wear, projected date.

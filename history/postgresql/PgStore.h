@@ -28,7 +28,8 @@ public:
 
 private:
     PgStore(pq::Connection connection, bool empty);
-    void eachRow(std::string_view columns, const std::function<void(Reading&&)>& visit);
+    // The rows of `select` (its parameters `params`) through a cursor, a batch at a time.
+    void eachRow(const std::string& select, const pq::Params& params, const std::function<void(Reading&&)>& visit);
 
     pq::Connection connection_;
     std::string where_;
