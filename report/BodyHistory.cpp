@@ -72,6 +72,10 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
 }
 
 std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
+    return summariesOf([&](const std::function<void(history::Reading&&)>& visit) { store.eachReadingBrief(visit); });
+}
+
+std::vector<BodyHistory> summariesOf(const EachReading& each) {
     // Per body as its readings stream by: its first reading's names, how many, its
     // latest (dated) and last reading, and the points its pace needs (16 bytes a
     // reading), never the readings themselves.
@@ -93,7 +97,7 @@ std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
         latestDated.reset();
         last.reset();
     };
-    store.eachReadingBrief([&](history::Reading&& r) {
+    each([&](history::Reading&& r) {
         std::string readingKey = history::bodyKey(r.make, r.model, r.serial);
         if (body && readingKey != key) finish();
         if (!body) {
@@ -140,15 +144,17 @@ std::string paceAndEnd(const BodyHistory& body) {
     return line;
 }
 
+std::string plainReading(const history::Reading& r) {
+    std::string line = (r.recordedAt.empty() ? std::string("(no date)") : r.recordedAt) + "  " + countText(r.shutterCount);
+    if (r.mechanicalShutterCount) line += " (mechanical " + countText(*r.mechanicalShutterCount) + ")";
+    line += "  " + std::string(history::sourceName(r.source));
+    if (!r.origin.empty()) line += "  " + r.origin;
+    return printable(line) + "\n";
+}
+
 std::string plainReadings(const BodyHistory& body) {
     std::string out;
-    for (const auto& r : body.readings) {
-        std::string line = (r.recordedAt.empty() ? std::string("(no date)") : r.recordedAt) + "  " + countText(r.shutterCount);
-        if (r.mechanicalShutterCount) line += " (mechanical " + countText(*r.mechanicalShutterCount) + ")";
-        line += "  " + std::string(history::sourceName(r.source));
-        if (!r.origin.empty()) line += "  " + r.origin;
-        out += printable(line) + "\n";
-    }
+    for (const auto& r : body.readings) out += plainReading(r);
     return out;
 }
 

@@ -199,21 +199,19 @@ void PgStore::eachRow(const std::string& select, const pq::Params& params, const
     transaction.commit();
 }
 
-std::vector<Reading> PgStore::readingsOf(std::string_view name) {
-    std::vector<Reading> out;
+void PgStore::eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) {
     const auto [model, modelWithoutMaker] = modelKeysOfName(name);
     // A serial in any of its forms, by the body key's serial; a model as either path
     // names it, by the body key's model. Letter case aside as the file compares it
     // (ASCII only). Through the cursor: a body of a million readings never sits in
-    // libpq's memory beside the readings made of it.
+    // this desk's memory.
     eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) +
                 " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
                 " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
                 " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
                 " OR split_part(body, E'\\t', 1) IN ($3, $4)" +
                 std::string(kOrder),
-            {std::string(name), serialKey(name), model, modelWithoutMaker}, [&](Reading&& r) { out.push_back(std::move(r)); });
-    return out;
+            {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
 }
 
 }  // namespace frametick::history::postgresql

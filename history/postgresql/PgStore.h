@@ -18,7 +18,7 @@ public:
     using HistoryStore::record;
     std::string record(const Reading& reading, bool* added) override;
     std::vector<std::string> takeMessages() override;
-    std::vector<Reading> readingsOf(std::string_view name) override;
+    void eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
     void eachReadingBrief(const std::function<void(Reading&&)>& visit) override;
     std::string name() const override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -74,6 +75,19 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
             EXPECT_EQ(bodyJson(streamed[i], false).dump(), bodyJson(whole[i], false).dump());
             EXPECT_EQ(paceAndEnd(streamed[i]), paceAndEnd(whole[i]));
             ASSERT_EQ(streamed[i].readings.size(), 1u);  // only the latest is kept
+        }
+        // A body named (by serial, by model), as --history SERIAL sums it up before
+        // streaming its readings.
+        for (const char* name : {"3001234", "NIKON D750", "0123", "X-T3"}) {
+            SCOPED_TRACE(name);
+            const auto named = groupBodies(store.readingsOf(name));
+            const auto summed = summariesOf([&](const std::function<void(history::Reading&&)>& visit) {
+                store.eachReadingOf(name, visit);
+            });
+            ASSERT_EQ(named.size(), 1u);
+            ASSERT_EQ(summed.size(), 1u);
+            EXPECT_EQ(plainSummary(summed[0]), plainSummary(named[0]));
+            EXPECT_EQ(bodyJson(summed[0], false).dump(), bodyJson(named[0], false).dump());
         }
         // The cases are there: the Nikon's repair and rating, the Canon's order.
         EXPECT_EQ(whole[2].readingsCount, 3000u);
