@@ -17,8 +17,12 @@ stops it afterwards.
 5. --history's memory over hostile rows: ten rows whose owner names are 50 MiB each
    (written past the layout's checks, as under an older layout), and 5,000 rows with
    four texts at the 4,096-byte bound.
+6. --history and --history SERIAL over 1,000,000 readings of one body, in a file and
+   on the server: wall time and peak memory (--one-body runs this part alone;
+   --before-build-dir measures an earlier build beside this one).
 
 Usage: bench/shared-history-timings.py [--build-dir build/native] [--runs 7]
+                                      [--one-body [--before-build-dir DIR]]
 """
 
 import argparse
@@ -53,10 +57,47 @@ def env_with(history, home):
     return env
 
 
+ONE_BODY_READINGS = 1_000_000
+ONE_BODY_SERIAL = "3001234"
+
+
+def one_body(clis, server, tmp, seed):
+    """Part 6: one body of ONE_BODY_READINGS readings, a reading every ten minutes."""
+    import sqlite3
+    path = os.path.join(tmp, "one-body.sqlite")
+    subprocess.run([seed, path, "NIKON", "NIKON D750", ONE_BODY_SERIAL, "2019-01-01T10:00:00Z=1000"], check=True)
+    subprocess.run([seed, server, "NIKON", "NIKON D750", ONE_BODY_SERIAL, "2019-01-01T10:00:00Z=1000"], check=True)
+    db = sqlite3.connect(path)
+    columns = [c[1] for c in db.execute("PRAGMA table_info(reading)")
+               if c[1] not in ("id", "shutter_count", "recorded_at")]
+    with db:
+        db.execute(f"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {ONE_BODY_READINGS - 1})"
+                   f" INSERT INTO reading ({', '.join(columns)}, shutter_count, recorded_at)"
+                   f" SELECT {', '.join(columns)}, 1000 + i * 3,"
+                   f" strftime('%Y-%m-%dT%H:%M:%SZ', 1546336800 + i * 600, 'unixepoch')"
+                   f" FROM n, (SELECT * FROM reading LIMIT 1)")
+    db.close()
+    subprocess.run(["psql", server, "-q", "-c",
+                    "INSERT INTO reading (make, model, serial, shutter_count, source, origin, recorded_at, read_at, body)"
+                    f" SELECT make, model, serial, 1000 + i * 3, source, origin,"
+                    " to_char(to_timestamp(1546336800 + i * 600) AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
+                    f" read_at, body FROM reading, generate_series(1, {ONE_BODY_READINGS - 1}) i"],
+                   check=True)
+    print(f"6. --history over {ONE_BODY_READINGS:,} readings of one body (medians of 3, the largest peak):")
+    for build, cli in clis:
+        for where, history in (("file", path), ("server", server)):
+            for label, extra in (("--history", []), ("--history SERIAL", [ONE_BODY_SERIAL])):
+                rows = [run([cli, "--history"] + extra, env_with(history, tmp)) for _ in range(3)]
+                print(f"   {build:6} {where:6} {label:17}: {statistics.median(r[0] for r in rows) * 1000:8.1f} ms wall,"
+                      f" peak memory {max(r[2] for r in rows) / 1024:.1f} MiB")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build/native")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--one-body", action="store_true")
+    parser.add_argument("--before-build-dir")
     args = parser.parse_args()
     cli = os.path.join(args.build_dir, "app/cli/frametick-cli")
     seed = os.path.join(args.build_dir, "tests/history/frametick-history-seed")
@@ -76,6 +117,13 @@ def main():
             subprocess.run(["psql", admin, "-q", "-c", f"CREATE DATABASE {name}"], check=True)
             return (f"host=127.0.0.1 port={values['FRAMETICK_TEST_PG_PORT']} user=frametick dbname={name}"
                     f" sslrootcert={values['FRAMETICK_TEST_PG_CERTS']}/server.crt")
+
+        if args.one_body:
+            clis = [("this", cli)]
+            if args.before_build_dir:
+                clis.insert(0, ("before", os.path.join(args.before_build_dir, "app/cli/frametick-cli")))
+            one_body(clis, database("one_body"), tmp, seed)
+            return
 
         # 1. One reading a process, a new count each time.
         server = database("one_reading")

@@ -22,6 +22,12 @@ std::vector<Reading> HistoryStore::readings() {
     return out;
 }
 
+std::vector<Reading> HistoryStore::readingsOf(std::string_view name) {
+    std::vector<Reading> out;
+    eachReadingOf(name, [&](Reading&& r) { out.push_back(std::move(r)); });
+    return out;
+}
+
 Opened openHistory(const Place& place, bool forReading, int deadlineMs) {
     if (!place.server.empty()) return openServerHistory(place.server, forReading, deadlineMs);
     return forReading ? SqliteStore::openForReading(place.path) : SqliteStore::open(place.path);

@@ -57,7 +57,10 @@ public:
     // The readings of the bodies whose serial number, model, or make and model is
     // `name` (letter case aside): a serial in any of its forms, a model as either path
     // names it (BodyKey.h).
-    virtual std::vector<Reading> readingsOf(std::string_view name) = 0;
+    std::vector<Reading> readingsOf(std::string_view name);
+    // The same, one at a time in the same order, a batch of rows at a time from the
+    // engine: a listing that prints each as it comes holds none of them.
+    virtual void eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) = 0;
     // Every reading in the order of readings(), one at a time: what holds only a body
     // at once needs no more memory than that.
     virtual void eachReading(const std::function<void(Reading&&)>& visit) = 0;

@@ -1,6 +1,7 @@
 #include "BodyHistory.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "PhotoReport.h"
@@ -71,21 +72,45 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
 }
 
 std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
+    return summariesOf([&](const std::function<void(history::Reading&&)>& visit) { store.eachReadingBrief(visit); });
+}
+
+std::vector<BodyHistory> summariesOf(const EachReading& each) {
+    // Per body as its readings stream by: its first reading's names, how many, its
+    // latest (dated) and last reading, and the points its pace needs (16 bytes a
+    // reading), never the readings themselves.
     std::vector<BodyHistory> bodies;
-    std::vector<history::Reading> current;
+    std::optional<BodyHistory> body;
+    std::string key;
+    std::optional<history::Reading> latestDated, last;
+    std::vector<history::Point> points;
     const auto finish = [&] {
-        for (auto& body : groupBodies(std::exchange(current, {}))) {
-            history::Reading latest = body.latest();
-            // A new vector: assign() would keep the capacity of every reading.
-            body.readings = std::vector<history::Reading>(1, std::move(latest));
-            bodies.push_back(std::move(body));
-        }
+        if (!body) return;
+        history::Reading latest = latestDated ? std::move(*latestDated) : std::move(*last);
+        body->wear = wear::wearOfPhoto(body->make, body->model, latest.shutterCount, latest.mechanicalShutterCount);
+        std::optional<std::uint64_t> rated;
+        if (body->wear.rated) rated = body->wear.rated->actuations;
+        body->projection = history::project(std::exchange(points, {}), rated);
+        body->readings = std::vector<history::Reading>(1, std::move(latest));
+        bodies.push_back(std::move(*body));
+        body.reset();
+        latestDated.reset();
+        last.reset();
     };
-    store.eachReadingBrief([&](history::Reading&& r) {
-        if (!current.empty() && history::bodyKey(current.back().make, current.back().model, current.back().serial) !=
-                                    history::bodyKey(r.make, r.model, r.serial))
-            finish();
-        current.push_back(std::move(r));
+    each([&](history::Reading&& r) {
+        std::string readingKey = history::bodyKey(r.make, r.model, r.serial);
+        if (body && readingKey != key) finish();
+        if (!body) {
+            body = BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}};
+            key = std::move(readingKey);
+        }
+        ++body->readingsCount;
+        if (const auto at = history::parseIsoTime(r.recordedAt)) {
+            points.push_back({*at, ratedCount(r)});
+            latestDated = std::move(r);
+        } else if (!latestDated) {
+            last = std::move(r);  // shown only where no reading of the body is dated
+        }
     });
     finish();
     return bodies;
@@ -119,15 +144,17 @@ std::string paceAndEnd(const BodyHistory& body) {
     return line;
 }
 
+std::string plainReading(const history::Reading& r) {
+    std::string line = (r.recordedAt.empty() ? std::string("(no date)") : r.recordedAt) + "  " + countText(r.shutterCount);
+    if (r.mechanicalShutterCount) line += " (mechanical " + countText(*r.mechanicalShutterCount) + ")";
+    line += "  " + std::string(history::sourceName(r.source));
+    if (!r.origin.empty()) line += "  " + r.origin;
+    return printable(line) + "\n";
+}
+
 std::string plainReadings(const BodyHistory& body) {
     std::string out;
-    for (const auto& r : body.readings) {
-        std::string line = (r.recordedAt.empty() ? std::string("(no date)") : r.recordedAt) + "  " + countText(r.shutterCount);
-        if (r.mechanicalShutterCount) line += " (mechanical " + countText(*r.mechanicalShutterCount) + ")";
-        line += "  " + std::string(history::sourceName(r.source));
-        if (!r.origin.empty()) line += "  " + r.origin;
-        out += printable(line) + "\n";
-    }
+    for (const auto& r : body.readings) out += plainReading(r);
     return out;
 }
 

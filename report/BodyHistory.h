@@ -2,6 +2,7 @@
 // A body's recorded readings joined with its rated life: the pace, the wear and the
 // date it reaches its rating. What --history prints and a report draws.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,15 +34,22 @@ std::uint64_t ratedCount(const history::Reading& reading);
 // Groups readings (as the store orders them) into bodies, each with its projection.
 std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings);
 
-// Every body's summary, holding one body's readings at a time (without the texts a
-// list does not show): each keeps only its latest reading.
+// Every body's summary, the same as groupBodies() gives, as the readings stream by
+// (without the texts a list does not show): no reading is held but a body's first
+// and latest, and 16 bytes of each dated one for its pace. Each keeps only its
+// latest reading.
 std::vector<BodyHistory> bodySummaries(history::HistoryStore& store);
+// The same over the readings `each` hands to its visitor, in the store's order.
+using EachReading = std::function<void(const std::function<void(history::Reading&&)>&)>;
+std::vector<BodyHistory> summariesOf(const EachReading& each);
 
 // One line: latest count, first and last reading, pace, wear, projected date.
 std::string plainSummary(const BodyHistory& body);
 // Its pace and when it reaches its rated life, as the summary says them ("1,240 shots
 // a month; rated life about 2031-04-02"); empty without a pace.
 std::string paceAndEnd(const BodyHistory& body);
+// One reading's line of plainReadings().
+std::string plainReading(const history::Reading& reading);
 // The body's readings, oldest first, one a line.
 std::string plainReadings(const BodyHistory& body);
 

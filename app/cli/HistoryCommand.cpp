@@ -7,6 +7,7 @@
 #include "report/BodyReport.h"
 #include "report/Fleet.h"
 #include "report/FleetPage.h"
+#include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 #include "history/OpenHistory.h"
@@ -32,11 +33,20 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     auto* store = session.store();
     if (!store) return kNothing;
     std::vector<BodyHistory> bodies, all;
+    // A body's readings in plain text are printed as they stream, after the summaries
+    // made from a first pass: a body of a million readings is never held.
+    const bool streamed = !options.body.empty() && !json && options.reportFile.empty();
     try {
         store->readWhole([&] {
             if (options.body.empty()) {
                 // The fleet's page shows each body's readings; the list needs its latest only.
                 bodies = options.reportFile.empty() ? bodySummaries(*store) : groupBodies(store->readings());
+                return;
+            }
+            if (streamed) {
+                bodies = summariesOf([&](const std::function<void(history::Reading&&)>& visit) {
+                    store->eachReadingOf(options.body, visit);
+                });
                 return;
             }
             bodies = groupBodies(store->readingsOf(options.body));
@@ -70,6 +80,25 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
         out << (named               ? "No readings of " + printable(options.body) + " are recorded.\n"
                 : options.dueDays ? "No body reaches its rated life within " + std::to_string(*options.dueDays) + " days.\n"
                                     : std::string("No readings are recorded yet.\n"));
+    } else if (streamed) {
+        std::size_t next = 0;
+        std::string key;
+        try {
+            store->eachReadingOf(options.body, [&](history::Reading&& r) {
+                if (auto readingKey = history::bodyKey(r.make, r.model, r.serial); next == 0 || readingKey != key) {
+                    key = std::move(readingKey);
+                    // A body recorded since the first pass has no summary: its readings only.
+                    if (next < bodies.size() &&
+                        history::bodyKey(bodies[next].make, bodies[next].model, bodies[next].serial) == key)
+                        out << plainSummary(bodies[next++]);
+                }
+                out << plainReading(r);
+            });
+        } catch (const history::StoreError& e) {
+            out.flush();
+            err << say(store->name() + " could not be read: " + e.what());
+            return kNothing;
+        }
     } else {
         for (const auto& body : bodies) {
             out << plainSummary(body);

@@ -180,14 +180,17 @@ std::string PgStore::record(const Reading& given, bool* added) {
     }
 }
 
-void PgStore::eachReading(const std::function<void(Reading&&)>& visit) { eachRow(kReadingColumns, visit); }
-void PgStore::eachReadingBrief(const std::function<void(Reading&&)>& visit) { eachRow(kBriefColumns, visit); }
+void PgStore::eachReading(const std::function<void(Reading&&)>& visit) {
+    eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) + std::string(kOrder), {}, visit);
+}
+void PgStore::eachReadingBrief(const std::function<void(Reading&&)>& visit) {
+    eachRow("SELECT " + std::string(kBriefColumns) + std::string(kWithMaker) + std::string(kOrder), {}, visit);
+}
 
-void PgStore::eachRow(std::string_view columns, const std::function<void(Reading&&)>& visit) {
+void PgStore::eachRow(const std::string& select, const pq::Params& params, const std::function<void(Reading&&)>& visit) {
     if (empty_) return;
     pq::Transaction transaction(connection_);
-    connection_.exec("DECLARE frametick_readings NO SCROLL CURSOR FOR SELECT " + std::string(columns) +
-                     std::string(kWithMaker) + std::string(kOrder));
+    connection_.exec("DECLARE frametick_readings NO SCROLL CURSOR FOR " + select, params);
     for (;;) {
         const auto rows = connection_.exec(kFetch);
         if (rows.rows() == 0) break;
@@ -196,23 +199,19 @@ void PgStore::eachRow(std::string_view columns, const std::function<void(Reading
     transaction.commit();
 }
 
-std::vector<Reading> PgStore::readingsOf(std::string_view name) {
-    std::vector<Reading> out;
-    if (empty_) return out;
+void PgStore::eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) {
     const auto [model, modelWithoutMaker] = modelKeysOfName(name);
     // A serial in any of its forms, by the body key's serial; a model as either path
     // names it, by the body key's model. Letter case aside as the file compares it
-    // (ASCII only).
-    const auto rows = connection_.exec(
-        "SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) +
-            " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
-            " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
-            " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
-            " OR split_part(body, E'\\t', 1) IN ($3, $4)" +
-            std::string(kOrder),
-        {std::string(name), serialKey(name), model, modelWithoutMaker});
-    for (int at = 0; at < rows.rows(); ++at) out.push_back(readingOf(rows, at));
-    return out;
+    // (ASCII only). Through the cursor: a body of a million readings never sits in
+    // this desk's memory.
+    eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) +
+                " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
+                " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
+                " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
+                " OR split_part(body, E'\\t', 1) IN ($3, $4)" +
+                std::string(kOrder),
+            {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
 }
 
 }  // namespace frametick::history::postgresql

@@ -18,7 +18,7 @@ public:
     using HistoryStore::record;
     std::string record(const Reading& reading, bool* added) override;
     std::vector<std::string> takeMessages() override;
-    std::vector<Reading> readingsOf(std::string_view name) override;
+    void eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
     void eachReadingBrief(const std::function<void(Reading&&)>& visit) override;
     std::string name() const override;
@@ -28,7 +28,8 @@ public:
 
 private:
     PgStore(pq::Connection connection, bool empty);
-    void eachRow(std::string_view columns, const std::function<void(Reading&&)>& visit);
+    // The rows of `select` (its parameters `params`) through a cursor, a batch at a time.
+    void eachRow(const std::string& select, const pq::Params& params, const std::function<void(Reading&&)>& visit);
 
     pq::Connection connection_;
     std::string where_;

@@ -557,16 +557,13 @@ void SqliteStore::query(std::string_view where, std::string_view name, const std
 
 void SqliteStore::eachReading(const std::function<void(Reading&&)>& visit) { query({}, {}, visit); }
 
-std::vector<Reading> SqliteStore::readingsOf(std::string_view name) {
-    std::vector<Reading> out;
+void SqliteStore::eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) {
     // A serial in any of its forms ("0002567806", "No= 2567806"): by the body key's serial.
     query("WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE"
           " OR (?2 <> '' AND substr(body, instr(body, char(9)) + 1) = ?2)"
           // A model as either path names it ("NIKON D5300", "D5300"): by the body key's model.
           " OR substr(body, 1, instr(body, char(9)) - 1) IN (?3, ?4)",
-          name,
-          [&](Reading&& r) { out.push_back(std::move(r)); });
-    return out;
+          name, visit);
 }
 
 }  // namespace frametick::history

@@ -43,7 +43,7 @@ public:
     using HistoryStore::record;
     std::string record(const Reading& reading, bool* added) override;
     std::vector<std::string> takeMessages() override;
-    std::vector<Reading> readingsOf(std::string_view name) override;
+    void eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
     // Where the file proves damaged, replaces it as open() does and runs `read` once
     // more over the readings carried over (the messages say so).

@@ -1,0 +1,102 @@
+// The fleet list's summaries, made as the readings stream by, against the summaries
+// made from every reading held at once: the same lines and the same JSON, for bodies
+// of many readings, undated ones, a count that went down, mechanical counts, dates
+// whose offsets put their texts out of time order, and a body that crossed its rating.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "history/HistoryStore.h"
+#include "history/IsoTime.h"
+#include "report/BodyHistory.h"
+
+namespace frametick::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+history::Reading reading(const char* make, const char* model, const char* serial, std::uint64_t count,
+                         std::string recordedAt) {
+    history::Reading r;
+    r.make = make;
+    r.model = model;
+    r.serial = serial;
+    r.shutterCount = count;
+    r.recordedAt = std::move(recordedAt);
+    r.readAt = "2026-12-15T14:30:00Z";
+    r.origin = "usb";
+    return r;
+}
+
+// A reading every two days from 2019 on.
+std::string day(int n) { return history::isoTime(*history::parseIsoTime("2019-01-01T10:00:00Z") + n * 2 * 86'400); }
+
+TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
+    const fs::path file = fs::temp_directory_path() / ("frametick-summary-" + std::to_string(::getpid()) + ".sqlite");
+    fs::remove(file);
+    {
+        auto opened = history::HistoryStore::open(file);
+        ASSERT_TRUE(opened.store);
+        auto& store = *opened.store;
+        // Many readings of one body at a steady pace, past its rating (150,000), with a
+        // repair (the count goes down) half way and undated readings among them.
+        for (int n = 0; n < 3000; ++n) {
+            const std::uint64_t count = n < 1500 ? 1000 + 120u * n : 201u + 110u * (n - 1500);
+            ASSERT_EQ(store.record(reading("NIKON CORPORATION", "NIKON D750", "3001234", count, n % 97 == 5 ? "" : day(n))), "");
+        }
+        // Offsets that make the text order differ from the time order, on one day.
+        ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 5000, "2020-05-01T23:00:00-05:00")), "");
+        ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 4000, "2020-05-02T01:00:00Z")), "");
+        ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 9000, "2020-06-02 01:00")), "");
+        ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 9500, "2020-06-02")), "");
+        // Mechanical counts apart from the total.
+        auto mechanical = reading("SONY", "ILCE-7M3", "44", 20'000, "2021-01-01T00:00:00Z");
+        mechanical.mechanicalShutterCount = 15'000;
+        ASSERT_EQ(store.record(mechanical), "");
+        mechanical = reading("SONY", "ILCE-7M3", "44", 90'000, "2022-01-01T00:00:00Z");
+        mechanical.mechanicalShutterCount = 60'000;
+        ASSERT_EQ(store.record(mechanical), "");
+        // Undated only, and a single reading.
+        ASSERT_EQ(store.record(reading("FUJIFILM", "X-T3", "9", 300, "")), "");
+        ASSERT_EQ(store.record(reading("FUJIFILM", "X-T3", "9", 200, "")), "");
+        ASSERT_EQ(store.record(reading("OLYMPUS", "E-M1", "7", 12, "2018-03-03T03:03:03Z")), "");
+
+        const auto whole = groupBodies(store.readings());
+        const auto streamed = bodySummaries(store);
+        ASSERT_EQ(streamed.size(), whole.size());
+        ASSERT_EQ(whole.size(), 5u);
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(whole[i].serial);
+            EXPECT_EQ(plainSummary(streamed[i]), plainSummary(whole[i]));
+            EXPECT_EQ(bodyJson(streamed[i], false).dump(), bodyJson(whole[i], false).dump());
+            EXPECT_EQ(paceAndEnd(streamed[i]), paceAndEnd(whole[i]));
+            ASSERT_EQ(streamed[i].readings.size(), 1u);  // only the latest is kept
+        }
+        // A body named (by serial, by model), as --history SERIAL sums it up before
+        // streaming its readings.
+        for (const char* name : {"3001234", "NIKON D750", "0123", "X-T3"}) {
+            SCOPED_TRACE(name);
+            const auto named = groupBodies(store.readingsOf(name));
+            const auto summed = summariesOf([&](const std::function<void(history::Reading&&)>& visit) {
+                store.eachReadingOf(name, visit);
+            });
+            ASSERT_EQ(named.size(), 1u);
+            ASSERT_EQ(summed.size(), 1u);
+            EXPECT_EQ(plainSummary(summed[0]), plainSummary(named[0]));
+            EXPECT_EQ(bodyJson(summed[0], false).dump(), bodyJson(named[0], false).dump());
+        }
+        // The cases are there: the Nikon's repair and rating, the Canon's order.
+        EXPECT_EQ(whole[2].readingsCount, 3000u);
+        EXPECT_TRUE(whole[2].projection.countWentDown);
+        EXPECT_TRUE(whole[2].projection.ratedLifeReached);
+        EXPECT_TRUE(whole[0].projection.countWentDown);
+    }
+    fs::remove(file);
+}
+
+}  // namespace
+}  // namespace frametick::app
