@@ -9,7 +9,7 @@
 #include "HistoryArguments.h"
 #include "keeping/HistoryRecording.h"
 #include "keeping/ReportBodies.h"
-#include "PhotoCommand.h"
+#include "photobatch/PhotoCommand.h"
 #include "app/BackendChoice.h"
 #include "camera/CountOrigin.h"
 

@@ -1,7 +1,7 @@
 // The --photo arguments: the same with or without the photo reader (their help is in
 // CliOptions.cpp).
 
-#include "PhotoCommand.h"
+#include "photobatch/PhotoCommand.h"
 
 namespace frametick::app {
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "CliOptions.h"
-#include "PhotoCommand.h"
+#include "photobatch/PhotoCommand.h"
 #ifdef FRAMETICK_HAVE_HISTORY
 #include "HistoryCommand.h"
 #endif
 #include "report/ReadingReport.h"
-#include "TracingBackend.h"
+#include "camera/tracing/TracingBackend.h"
 #include "app/BackendChoice.h"
 #include "camera/AnsiText.h"
 #include "camera/ConnectSequence.h"

@@ -1,4 +1,4 @@
-#include "TracingBackend.h"
+#include "camera/tracing/TracingBackend.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "PhotoCommand.h"
+#include "photobatch/PhotoCommand.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "PhotoFiles.h"
-#include "PhotoProgress.h"
-#include "UsableCpus.h"
+#include "photobatch/PhotoFiles.h"
+#include "photobatch/PhotoProgress.h"
+#include "photobatch/UsableCpus.h"
 #include "report/PhotoReport.h"
 #include "photo/PhotoReading.h"
 

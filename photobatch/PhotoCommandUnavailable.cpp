@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "PhotoCommand.h"
+#include "photobatch/PhotoCommand.h"
 
 namespace frametick::app {
 

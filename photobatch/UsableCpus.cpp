@@ -1,4 +1,4 @@
-#include "UsableCpus.h"
+#include "photobatch/UsableCpus.h"
 
 #include <bit>
 #include <thread>

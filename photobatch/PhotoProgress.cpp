@@ -1,4 +1,4 @@
-#include "PhotoProgress.h"
+#include "photobatch/PhotoProgress.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "PhotoFiles.h"
+#include "photobatch/PhotoFiles.h"
 
 #include <algorithm>
 #include <filesystem>
