@@ -12,7 +12,7 @@
 
 #define FRAMETICK_LIBPQ_FUNCTIONS(X)                                                                   \
     X(PQclear) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput) X(PQdb)     \
-    X(PQerrorMessage) X(PQexecParams) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetResult)               \
+    X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetResult)                               \
     X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQhost) X(PQisBusy) X(PQntuples) X(PQport)           \
     X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQueryParams)               \
     X(PQsetClientEncoding) X(PQsetNoticeReceiver) X(PQsetnonblocking) X(PQsocket) X(PQsslInUse)        \
@@ -40,7 +40,6 @@ const LoadedLibpq& libpq();
 #define PQconsumeInput (::frametick::history::pq::libpq().PQconsumeInput)
 #define PQdb (::frametick::history::pq::libpq().PQdb)
 #define PQerrorMessage (::frametick::history::pq::libpq().PQerrorMessage)
-#define PQexecParams (::frametick::history::pq::libpq().PQexecParams)
 #define PQfinish (::frametick::history::pq::libpq().PQfinish)
 #define PQflush (::frametick::history::pq::libpq().PQflush)
 #define PQfreemem (::frametick::history::pq::libpq().PQfreemem)
