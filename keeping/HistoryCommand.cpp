@@ -177,13 +177,12 @@ int runHistoryImport(const HistoryOptions& options, HistorySession& session, std
     return kShown;
 }
 
-int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& options, bool json, std::ostream& out,
-                         std::ostream& err) {
+int runPhotosWithHistory(const PhotoRun& runPhotos, const HistoryOptions& options, std::ostream& err) {
     history::ProcessEnvironment environment;
     HistorySession session(options, environment, err);
     std::vector<history::Reading> runReadings;
     const std::string now = history::nowIsoTime();
-    const int status = runPhotoCommand(photos, json, out, err, [&](const photo::PhotoReading& photo) {
+    const int status = runPhotos([&](const photo::PhotoReading& photo) {
         auto reading = photoHistoryReading(photo, now);
         if (!reading) return;
         session.record(*reading);
@@ -195,10 +194,9 @@ int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& optio
     return writeReports(options.reportFile, bodies, pool, err) ? status : kNothing;
 }
 
-int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const BackendChoice& backend,
+int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const CameraReadingSource& source,
                         const HistoryOptions& options, int status, std::ostream& err) {
-    const std::string origin = backend.virtualCamera ? std::string("virtual camera") : backend.port.empty() ? std::string("usb") : backend.port;
-    auto reading = cameraHistoryReading(view, origin, count.make, history::nowIsoTime());
+    auto reading = cameraHistoryReading(view, source.origin, count.make, history::nowIsoTime());
     if (reading) {
         if (!count.taken.empty()) reading->recordedAt = count.taken;
         reading->countSource = count.source;
@@ -210,8 +208,8 @@ int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count,
     }
     history::ProcessEnvironment environment;
     HistorySession session(options, environment, err);
-    if (backend.virtualCamera) session.skipUnlessExplicit();
-    session.limitTo(backend.timeoutSeconds);
+    if (source.virtualCamera) session.skipUnlessExplicit();
+    session.limitTo(source.timeoutSeconds);
     session.record(*reading);
     if (options.reportFile.empty()) return status;
     std::vector<BodyHistory> pool;

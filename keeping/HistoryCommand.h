@@ -1,17 +1,20 @@
 #pragma once
 // frametick-cli --history [SERIAL|MODEL], and the reports --report writes.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "report/BodyHistory.h"
-#include "HistoryArguments.h"
+#include "keeping/HistoryOptions.h"
 #include "keeping/HistoryRecording.h"
 #include "keeping/ReportBodies.h"
-#include "photobatch/PhotoCommand.h"
-#include "app/BackendChoice.h"
 #include "camera/CountOrigin.h"
+
+namespace frametick::photo {
+struct PhotoReading;
+}
 
 namespace frametick::app {
 
@@ -26,14 +29,24 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
 // session's history, each once. Exit status 0 when it was read whole, 1 otherwise.
 int runHistoryImport(const HistoryOptions& options, HistorySession& session, std::ostream& out, std::ostream& err);
 
-// The history's part in the other commands, each one call: --photo with every
-// reading recorded and the reports written; and a finished camera reading recorded
-// (`origin`: its port, or "usb") and reported. Each returns the command's exit status.
-int runPhotosWithHistory(const PhotoOptions& photos, const HistoryOptions& options, bool json, std::ostream& out,
-                         std::ostream& err);
+// A batch of photos read and printed, each reading shown to the observer as it is
+// printed; it returns the batch's exit status.
+using PhotoRun = std::function<int(const std::function<void(const photo::PhotoReading&)>&)>;
+
+// Where a finished camera reading came from, as the history records it.
+struct CameraReadingSource {
+    std::string origin;          // its port, "usb", or "virtual camera"
+    bool virtualCamera = false;  // recorded only where a history was named for it
+    int timeoutSeconds = 0;      // the reading's deadline, which the history keeps to too
+};
+
+// The history's part in the other commands, each one call: a batch of photos with
+// every reading recorded and the reports written; and a finished camera reading
+// recorded and reported. Each returns the command's exit status.
+int runPhotosWithHistory(const PhotoRun& runPhotos, const HistoryOptions& options, std::ostream& err);
 // `count` says where the count came from: a count from a photo on the camera's card
 // is recorded as of the photo's date.
-int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const BackendChoice& backend,
+int finishCameraReading(const ui::RecordingView& view, const CountOrigin& count, const CameraReadingSource& source,
                         const HistoryOptions& options, int status, std::ostream& err);
 
 }  // namespace frametick::app

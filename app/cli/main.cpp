@@ -10,7 +10,8 @@
 #include "CliOptions.h"
 #include "photobatch/PhotoCommand.h"
 #ifdef FRAMETICK_HAVE_HISTORY
-#include "HistoryCommand.h"
+#include "HistoryArguments.h"
+#include "keeping/HistoryCommand.h"
 #endif
 #include "report/ReadingReport.h"
 #include "camera/tracing/TracingBackend.h"
@@ -179,7 +180,10 @@ int main(int argc, char** argv) {
         if (options.photo.paths.empty()) return usageError("--photo needs at least one photo or folder");
         if (const auto message = conflict(app::CliOption::Photo)) return usageError(*message);
 #ifdef FRAMETICK_HAVE_HISTORY
-        return app::runPhotosWithHistory(options.photo, options.history, options.json, std::cout, std::cerr);
+        const auto runPhotos = [&](const app::PhotoObserver& onReading) {
+            return app::runPhotoCommand(options.photo, options.json, std::cout, std::cerr, onReading);
+        };
+        return app::runPhotosWithHistory(runPhotos, options.history, std::cerr);
 #else
         return app::runPhotoCommand(options.photo, options.json, std::cout, std::cerr);
 #endif
@@ -215,7 +219,12 @@ int main(int argc, char** argv) {
     std::cout << (options.json ? app::jsonReport(view, count) : app::plainReport(view, count)) << std::flush;
     const int status = wroteShutterCount(view) ? kCountRead : kNoCount;
 #ifdef FRAMETICK_HAVE_HISTORY
-    return app::finishCameraReading(view, count, options.backend, options.history, status, std::cerr);
+    const auto& chosen = options.backend;
+    const app::CameraReadingSource source{chosen.virtualCamera  ? std::string("virtual camera")
+                                          : chosen.port.empty() ? std::string("usb")
+                                                                : chosen.port,
+                                          chosen.virtualCamera, chosen.timeoutSeconds};
+    return app::finishCameraReading(view, count, source, options.history, status, std::cerr);
 #else
     return status;
 #endif
