@@ -135,6 +135,12 @@ TEST(NearNames, MatchNoRow) {
         "ILCE-7M4", "ILCE-7RM3", "ILCE-7", "ILCE-7M3A", "ILCE-9M4", "ILCE-9M", "ILCE-6100", "ILCE-7SM2",
         "X-T3", "X-T40", "X-T5", "X-T4 II",
         "PENTAX K-1 Mark II", "PENTAX K-3", "PENTAX K20", "PENTAX K200D",
+        // Bodies of 2018 to 2025 that no source rates yet, as their photos name them: none may
+        // borrow the rating of the row next to it (the R6m2 is no R6, the OM-1MarkII no OM-1).
+        "Canon EOS R6m2", "Canon EOS R5m2", "Canon EOS R1", "Canon EOS R8", "Canon EOS R10",
+        "ILCE-1", "ILCE-7C", "ILCE-6700", "X-H2S", "GFX100S", "GFX 100S", "X-S10", "X100V",
+        "OM-1MarkII", "OM-5", "DC-S5", "DC-S5M2", "DC-GH5", "DC-GH6", "DC-G9M2",
+        "PENTAX K-3 Mark III", "PENTAX KP",
         // The entry-level Canon line under its three regional names: not listed.
         "Canon EOS 450D", "Canon EOS REBEL XSi", "Canon EOS Kiss X2", "Canon EOS 600D", "Canon EOS 1000D",
         // No model at all.
@@ -147,6 +153,20 @@ TEST(NearNames, AMakeOfAnotherMakerMatchesNoRow) {
     const std::vector<std::pair<std::string, std::string>> names{
         {"Canon", "NIKON D850"}, {"Canon", "D850"},           {"SONY", "X-T4"},           {"NIKON CORPORATION", "Canon EOS 7D"},
         {"Panasonic", "ILCE-7M3"}, {"FUJIFILM", "ILCE-7M3"}, {"OLYMPUS IMAGING CORP.", "EOS 5D Mark III"}};
+    for (const auto& [make, model] : names)
+        EXPECT_EQ(findRatedLife(make, model), nullptr) << "make '" << make << "', model '" << model << "'";
+}
+
+// An unrated body next to a rated one, with the make its photos write: knowing the maker
+// must not widen the match to the maker's nearest row.
+TEST(NearNames, AnUnratedBodyUnderItsOwnMakeMatchesNoRow) {
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"Canon", "Canon EOS R6m2"},
+        {"Canon", "Canon EOS R5m2"},
+        {"OM Digital Solutions", "OM-1MarkII"},
+        {"SONY", "ILCE-6700"},
+        {"Panasonic", "DC-S5M2"},
+        {"RICOH IMAGING COMPANY, LTD.", "PENTAX K-3 Mark III"}};
     for (const auto& [make, model] : names)
         EXPECT_EQ(findRatedLife(make, model), nullptr) << "make '" << make << "', model '" << model << "'";
 }
