@@ -37,7 +37,7 @@ inline std::size_t workersLeftBehind() { return detail::leftBehind().load(); }
 
 // `call()`'s result when it came before `until` (without `until`, whenever it comes);
 // nullopt when the caller stopped waiting, or when kMaxLeftBehind threads are still
-// out, or when no thread could be started.
+// out, or when no thread could be started. Past `until` already, nothing is started.
 template <typename Apartment, typename Call>
 auto callBefore(std::optional<std::chrono::steady_clock::time_point> until, Call call)
     -> std::optional<decltype(call())> {
@@ -49,6 +49,7 @@ auto callBefore(std::optional<std::chrono::steady_clock::time_point> until, Call
         bool abandoned = false;
     };
     if (detail::leftBehind().load() >= kMaxLeftBehind) return std::nullopt;
+    if (until && std::chrono::steady_clock::now() >= *until) return std::nullopt;
     auto shared = std::make_shared<Shared>();
     try {
         std::thread([shared, call = std::move(call)]() mutable {

@@ -126,7 +126,7 @@ TEST(DeadlineWorker, StartsNoMoreThreadsWhileTooManyAreLeftBehind) {
     std::vector<std::shared_ptr<Door>> doors;
     for (std::size_t i = 0; i < kMaxLeftBehind; ++i) {
         doors.push_back(std::make_shared<Door>());
-        EXPECT_FALSE(callBefore<Apartment>(Clock::now() + 1ms, callAt(doors.back())).has_value());
+        EXPECT_FALSE(callBefore<Apartment>(Clock::now() + 20ms, callAt(doors.back())).has_value());
     }
     EXPECT_EQ(workersLeftBehind(), kMaxLeftBehind);
     bool called = false;
@@ -140,6 +140,18 @@ TEST(DeadlineWorker, StartsNoMoreThreadsWhileTooManyAreLeftBehind) {
     for (auto& door : doors) EXPECT_TRUE(door->waitReleased(kEndBound));
     EXPECT_TRUE(noneLeftBehind());
     EXPECT_EQ(callBefore<Apartment>(Clock::now() + 10s, [] { return 7; }), std::optional(7));
+}
+
+// A reading whose deadline has gone starts no call it would not wait for.
+TEST(DeadlineWorker, StartsNothingPastTheDeadline) {
+    bool called = false;
+    const auto late = callBefore<Apartment>(Clock::now() - 1ms, [&called] {
+        called = true;
+        return 0;
+    });
+    EXPECT_FALSE(late.has_value());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(workersLeftBehind(), 0u);
 }
 
 }  // namespace
