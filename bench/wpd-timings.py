@@ -15,8 +15,10 @@ Not a test: the figures depend on the machine.
 With --deadline N, instead: frametick-cli.exe --json --timeout N against bodies that
 stop answering inside a command (the double's FRAMETICK_WPD_STALL on the card's
 listing, its photo and the counter, and an emulated body that drips its answers a
-byte every 2 s), each stalled command cancelled at the deadline; the median wall time
-of each, which the deadline bounds.
+byte every 2 s), each stalled command cancelled at the deadline, and against a driver
+that never answers the device listing, a device's properties or the reading's Open
+(FRAMETICK_WPD_STALL=list, properties, open), which the reading stops waiting for at
+the deadline; the median wall time of each, which the deadline bounds.
 
 Usage: bench/wpd-timings.py [--native build/native] [--windows build/mingw-x64] [--runs 5]
                             [--deadline SECONDS] [BODY.json...]
@@ -74,6 +76,9 @@ STALLS = [
     ("stalls reading the photo", "tests/ptpip/bodies/nikon-d5300-card.json", {"FRAMETICK_WPD_STALL": "0x101B"}),
     ("stalls reading the counter", "tests/ptpip/bodies/fujifilm-x-t3.json", {"FRAMETICK_WPD_STALL": "0x1014"}),
     ("drips from the card's listing", "tests/wpd/bodies/nikon-d5300-drips.json", {}),
+    ("stalls listing the devices", "tests/ptpip/bodies/fujifilm-x-t3.json", {"FRAMETICK_WPD_STALL": "list"}),
+    ("stalls at a device's properties", "tests/ptpip/bodies/fujifilm-x-t3.json", {"FRAMETICK_WPD_STALL": "properties"}),
+    ("stalls at the reading's Open", "tests/ptpip/bodies/fujifilm-x-t3.json", {"FRAMETICK_WPD_STALL": "open"}),
 ]
 
 

@@ -26,7 +26,18 @@ Gphoto2Card::DriverCalls Gphoto2Card::driverCalls(Camera* camera) {
     calls.listFiles = reinterpret_cast<frametick_ptp2_list_files_func>(::dlsym(module, FRAMETICK_PTP2_LIST_FILES));
     calls.freeFiles = reinterpret_cast<frametick_ptp2_free_files_func>(::dlsym(module, FRAMETICK_PTP2_FREE_FILES));
     if (!calls.listFiles || !calls.freeFiles) return {};
+    calls.foldersLoop =
+        reinterpret_cast<frametick_ptp2_folders_loop_func>(::dlsym(module, FRAMETICK_PTP2_FOLDERS_LOOP));
     return calls;
+}
+
+// A storage that cannot be looked through is not called a loop: the note says what
+// was found instead (no card, an empty one).
+bool Gphoto2Card::foldersLoop(const std::string& storage) {
+    if (!driver_.foldersLoop) return false;
+    int loops = 0;
+    const int r = quietly_([&] { return driver_.foldersLoop(camera_, storage.c_str(), &loops, context_); });
+    return r >= GP_OK && loops != 0;
 }
 
 bool Gphoto2Card::failed(int result) {

@@ -27,6 +27,8 @@ public:
     std::optional<CardFileInfo> fileInfo(const std::string& folder, const std::string& name) override;
     std::optional<std::size_t> read(const std::string& folder, const std::string& name, std::uint64_t offset,
                                     std::uint8_t* buffer, std::size_t size) override;
+    // Asked of Frametick's ptp2 driver: libgphoto2's own listings never reach a loop.
+    bool foldersLoop(const std::string& storage) override;
     std::string lastError() const override { return lastError_; }
     CardFailure lastFailure() const override { return lastFailure_; }
 
@@ -36,6 +38,7 @@ private:
         std::shared_ptr<void> module;  // holds the driver loaded while its calls are kept
         frametick_ptp2_list_files_func listFiles = nullptr;
         frametick_ptp2_free_files_func freeFiles = nullptr;
+        frametick_ptp2_folders_loop_func foldersLoop = nullptr;  // may be missing alone
     };
     static DriverCalls driverCalls(Camera* camera);
 

@@ -43,13 +43,17 @@ void PtpSdk::note(std::string text) {
     notes_.push_back(std::move(text));
 }
 
+std::string PtpSdk::tooSlowNote(const std::string& said) const {
+    return "The camera answered too slowly" + said + ": the reading gave up after " +
+           std::to_string(options_.timeout.count()) + " s.";
+}
+
 void PtpSdk::noteFailure(PtpBody& body, const std::string& where) {
     if (!readingNote_.empty() || body.failure() == TransportFailure::kNone) return;
     const std::string why = body.error().empty() ? std::string() : " (" + body.error() + ")";
     switch (body.failure()) {
     case TransportFailure::kTooSlow:
-        readingNote_ = "The camera answered too slowly: the reading gave up after " +
-                       std::to_string(options_.timeout.count()) + " s.";
+        readingNote_ = tooSlowNote();
         return;
     case TransportFailure::kBusy:
         readingNote_ = "The camera stayed busy while " + where +
@@ -74,6 +78,7 @@ SdkResult PtpSdk::initialize() {
     readingNote_.clear();
     origin_ = {};
     deadline_ = std::chrono::steady_clock::now() + options_.timeout;
+    devices_->setDeadline(deadline_);
     initialized_ = true;
     return kSdkOk;
 }
@@ -115,7 +120,12 @@ SdkResult PtpSdk::getCameraList(SdkHandle& list) {
     std::string error;
     const auto cameras = devices_->cameras(error);
     if (!error.empty()) {
-        note("The cameras could not be listed: " + error + ".");
+        // A listing that failed with the deadline gone was given up on at it.
+        if (std::chrono::steady_clock::now() >= deadline_) {
+            note(tooSlowNote(" (" + error + ")"));
+        } else {
+            note("The cameras could not be listed: " + error + ".");
+        }
         return result::kListFailed;
     }
     ListObject object;
@@ -169,6 +179,9 @@ SdkResult PtpSdk::openSession(SdkHandle handle) {
             break;
         case OpenFailure::kGone:
             note("The camera went away before it could be opened" + said + ": check its cable and that it is on.");
+            break;
+        case OpenFailure::kTooSlow:
+            note(tooSlowNote(said));
             break;
         case OpenFailure::kNone:
         case OpenFailure::kOther:

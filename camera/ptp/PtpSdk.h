@@ -80,6 +80,8 @@ private:
     // A failed carrier's first failure, for the reading's note.
     void noteFailure(PtpBody& body, const std::string& where);
     void note(std::string text);
+    // The note of a reading its deadline ended; `said` in parentheses, or empty.
+    std::string tooSlowNote(const std::string& said = {}) const;
 
     std::unique_ptr<PtpDeviceList> devices_;
     PtpBackendOptions options_;

@@ -68,6 +68,7 @@ enum class OpenFailure : std::uint8_t {
     kAccessDenied,  // another program holds it, or the user may not open it
     kBusy,
     kGone,          // unplugged between the listing and the open
+    kTooSlow,       // the reading's deadline passed before the device answered
     kOther,
 };
 
@@ -80,6 +81,9 @@ public:
     // Opens one for operations; nullptr with `error` and `why` set when it cannot be.
     virtual std::unique_ptr<PtpTransport> open(const PtpDeviceEntry& entry, std::string& error,
                                                OpenFailure& why) = 0;
+    // Past this moment the listing and the opening stop waiting for the platform: a
+    // listing fails with `error` set, an opening with kTooSlow. The reading sets it.
+    virtual void setDeadline(std::chrono::steady_clock::time_point /*deadline*/) {}
 };
 
 }  // namespace frametick::ptp

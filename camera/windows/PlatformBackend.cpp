@@ -5,6 +5,7 @@
 #include "camera/PlatformBackend.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 
 #include "EdsdkSdk.h"
@@ -95,7 +96,10 @@ std::unique_ptr<CameraBackend> makePlatformBackend(const PlatformOptions& option
 std::vector<ListedCamera> listPlatformCameras(std::string& error) {
     std::vector<ListedCamera> cameras;
     listEdsdkCameras(cameras);
-    const auto wpdCameras = wpd::makeWpdDeviceList()->cameras(error);
+    auto wpdList = wpd::makeWpdDeviceList();
+    // A driver that never answers the listing ends it at a reading's own default deadline.
+    wpdList->setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds{PlatformOptions{}.timeoutSeconds});
+    const auto wpdCameras = wpdList->cameras(error);
     for (std::size_t i = 0; i < wpdCameras.size(); ++i)
         cameras.push_back({kWpdPortPrefix + std::to_string(i + 1), wpdCameras[i].name, "WPD"});
     return cameras;

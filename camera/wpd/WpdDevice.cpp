@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "DeadlineWorker.h"
+
 #include "camera/ptp/PtpTransport.h"
 
 namespace frametick::wpd {
@@ -13,11 +15,11 @@ constexpr DWORD kClientMajor = 1;
 constexpr DWORD kClientMinor = 0;
 constexpr DWORD kClientRevision = 2;
 
-HRESULT createDevice(ComPtr<IPortableDevice>& device, bool& freeThreaded) {
+HRESULT createDevice(ComPtr<IPortableDevice>& device, bool& freeThreaded, DeviceClass which) {
     HRESULT result = CoCreateInstance(kClsidPortableDeviceFtm, nullptr, CLSCTX_INPROC_SERVER, kIidPortableDevice,
                                       device.outVoid());
     freeThreaded = SUCCEEDED(result);
-    if (result == REGDB_E_CLASSNOTREG)
+    if (result == REGDB_E_CLASSNOTREG && which == DeviceClass::kEither)
         result = CoCreateInstance(kClsidPortableDevice, nullptr, CLSCTX_INPROC_SERVER, kIidPortableDevice,
                                   device.outVoid());
     return result;
@@ -143,7 +145,8 @@ HRESULT createValues(ComPtr<IPortableDeviceValues>& values) {
                             values.outVoid());
 }
 
-HRESULT openDevice(const std::wstring& id, DWORD access, ComPtr<IPortableDevice>& device, bool* freeThreaded) {
+HRESULT openDevice(const std::wstring& id, DWORD access, ComPtr<IPortableDevice>& device, bool* freeThreaded,
+                   DeviceClass which) {
     bool ftm = false;
     ComPtr<IPortableDeviceValues> client;
     HRESULT result = createValues(client);
@@ -154,7 +157,7 @@ HRESULT openDevice(const std::wstring& id, DWORD access, ComPtr<IPortableDevice>
     if (SUCCEEDED(result))
         result = client->SetUnsignedIntegerValue(client_property::kSecurityQualityOfService, SECURITY_IMPERSONATION);
     if (SUCCEEDED(result)) result = client->SetUnsignedIntegerValue(client_property::kDesiredAccess, access);
-    if (SUCCEEDED(result)) result = createDevice(device, ftm);
+    if (SUCCEEDED(result)) result = createDevice(device, ftm, which);
     if (freeThreaded) *freeThreaded = ftm;
     if (SUCCEEDED(result)) result = device->Open(id.c_str(), client.get());
     if (FAILED(result)) device.reset();
@@ -194,10 +197,31 @@ WpdSender::~WpdSender() {
     if (device_) device_->Close();
 }
 
-HRESULT WpdSender::open(const std::wstring& id) {
+HRESULT WpdSender::open(const std::wstring& id, std::optional<std::chrono::steady_clock::time_point> until,
+                        bool& tooSlow) {
+    tooSlow = false;
     if (!com_.ready()) return com_.result();
     // The extension commands carry any operation, so WPD asks for both kinds of access.
-    return openDevice(id, GENERIC_READ | GENERIC_WRITE, device_, &freeThreaded_);
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+    // Cancel does not reach Open, and a driver may never answer it: opened on a thread
+    // the reading stops waiting for. Only the free-threaded class may be handed over
+    // from that thread's apartment to this one.
+    auto opened = callBefore<ComInit>(until, [id] {
+        OpenedDevice opening;
+        opening.result = openDevice(id, kAccess, opening.device, nullptr, DeviceClass::kFreeThreadedOnly);
+        return opening;
+    });
+    if (!opened) {
+        tooSlow = true;
+        return E_ABORT;
+    }
+    if (opened->result != REGDB_E_CLASSNOTREG) {
+        freeThreaded_ = true;
+        device_ = std::move(opened->device);
+        return opened->result;
+    }
+    // Only the apartment class: opened on this thread, for as long as its driver takes.
+    return openDevice(id, kAccess, device_, &freeThreaded_);
 }
 
 MtpReply WpdSender::send(const MtpRequest& request) {

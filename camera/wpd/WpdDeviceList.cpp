@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "DeadlineWorker.h"
 #include "MtpTransport.h"
 #include "WpdDevice.h"
 
@@ -60,64 +61,93 @@ std::string whyNotOpened(HRESULT result, const std::string& name) {
     }
 }
 
+struct Listing {
+    std::vector<ptp::PtpDeviceEntry> found;
+    std::string error;
+};
+
+// The cameras among the devices, with the manager's names and each device's own
+// texts; every COM object made here is let go here.
+Listing listCameras() {
+    Listing listing;
+    auto& found = listing.found;
+    auto& error = listing.error;
+    const ComInit com;
+    if (!com.ready()) {
+        error = "COM cannot start on this thread: " + describe(com.result());
+        return listing;
+    }
+    ComPtr<IPortableDeviceManager> manager;
+    HRESULT result = CoCreateInstance(kClsidPortableDeviceManager, nullptr, CLSCTX_INPROC_SERVER,
+                                      kIidPortableDeviceManager, manager.outVoid());
+    DWORD count = 0;
+    if (SUCCEEDED(result)) result = manager->GetDevices(nullptr, &count);
+    if (FAILED(result)) {
+        error = whyUnlisted(result);
+        return listing;
+    }
+    if (count > kMaxDevices) count = kMaxDevices;
+    std::vector<LPWSTR> ids(count, nullptr);
+    if (count > 0) result = manager->GetDevices(ids.data(), &count);
+    // Each ID is ours to free, also those of a call that failed half-way.
+    std::vector<CoTaskMem<WCHAR>> owned(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) *owned[i].out() = ids[i];
+    if (FAILED(result)) {
+        error = whyUnlisted(result);
+        return listing;
+    }
+    for (DWORD i = 0; i < count && i < ids.size(); ++i) {
+        if (!ids[i]) continue;
+        ptp::PtpDeviceEntry entry;
+        entry.id = utf8(ids[i], wcslen(ids[i]));
+        entry.name = friendlyName(*manager.get(), ids[i]);
+        ComPtr<IPortableDevice> device;
+        const HRESULT opened = openDevice(ids[i], GENERIC_READ, device);
+        DeviceTexts texts;
+        if (SUCCEEDED(opened) && SUCCEEDED(readDeviceTexts(*device.get(), texts))) {
+            device->Close();
+            // Phones and players are listed too: a camera says so.
+            if (texts.type != device_type::kCamera) continue;
+            entry.manufacturer = texts.manufacturer;
+            entry.model = texts.model;
+        } else {
+            // Held by another program, or not answering: kept, so that opening it
+            // for the reading says why, rather than that there is no camera.
+            if (device) device->Close();
+            entry.manufacturer = manufacturerName(*manager.get(), ids[i]);
+        }
+        if (entry.name.empty()) entry.name = entry.model;
+        found.push_back(std::move(entry));
+    }
+    return listing;
+}
+
 class WpdDeviceList final : public ptp::PtpDeviceList {
 public:
+    void setDeadline(std::chrono::steady_clock::time_point deadline) override { deadline_ = deadline; }
+
+    // The manager's listing and each device's properties may never answer, and no
+    // Cancel reaches them: listed on a thread the reading stops waiting for.
     std::vector<ptp::PtpDeviceEntry> cameras(std::string& error) override {
-        std::vector<ptp::PtpDeviceEntry> found;
-        const ComInit com;
-        if (!com.ready()) {
-            error = "COM cannot start on this thread: " + describe(com.result());
-            return found;
+        auto listing = callBefore<ComInit>(deadline_, listCameras);
+        if (!listing) {
+            error = "Windows' portable devices were still being listed";
+            return {};
         }
-        ComPtr<IPortableDeviceManager> manager;
-        HRESULT result = CoCreateInstance(kClsidPortableDeviceManager, nullptr, CLSCTX_INPROC_SERVER,
-                                          kIidPortableDeviceManager, manager.outVoid());
-        DWORD count = 0;
-        if (SUCCEEDED(result)) result = manager->GetDevices(nullptr, &count);
-        if (FAILED(result)) {
-            error = whyUnlisted(result);
-            return found;
-        }
-        if (count > kMaxDevices) count = kMaxDevices;
-        std::vector<LPWSTR> ids(count, nullptr);
-        if (count > 0) result = manager->GetDevices(ids.data(), &count);
-        // Each ID is ours to free, also those of a call that failed half-way.
-        std::vector<CoTaskMem<WCHAR>> owned(ids.size());
-        for (std::size_t i = 0; i < ids.size(); ++i) *owned[i].out() = ids[i];
-        if (FAILED(result)) {
-            error = whyUnlisted(result);
-            return found;
-        }
-        for (DWORD i = 0; i < count && i < ids.size(); ++i) {
-            if (!ids[i]) continue;
-            ptp::PtpDeviceEntry entry;
-            entry.id = utf8(ids[i], wcslen(ids[i]));
-            entry.name = friendlyName(*manager.get(), ids[i]);
-            ComPtr<IPortableDevice> device;
-            const HRESULT opened = openDevice(ids[i], GENERIC_READ, device);
-            DeviceTexts texts;
-            if (SUCCEEDED(opened) && SUCCEEDED(readDeviceTexts(*device.get(), texts))) {
-                device->Close();
-                // Phones and players are listed too: a camera says so.
-                if (texts.type != device_type::kCamera) continue;
-                entry.manufacturer = texts.manufacturer;
-                entry.model = texts.model;
-            } else {
-                // Held by another program, or not answering: kept, so that opening it
-                // for the reading says why, rather than that there is no camera.
-                if (device) device->Close();
-                entry.manufacturer = manufacturerName(*manager.get(), ids[i]);
-            }
-            if (entry.name.empty()) entry.name = entry.model;
-            found.push_back(std::move(entry));
-        }
-        return found;
+        error = std::move(listing->error);
+        return std::move(listing->found);
     }
 
     std::unique_ptr<ptp::PtpTransport> open(const ptp::PtpDeviceEntry& entry, std::string& error,
                                             ptp::OpenFailure& why) override {
         auto sender = std::make_unique<WpdSender>();
-        const HRESULT result = sender->open(utf16(entry.id));
+        bool tooSlow = false;
+        const HRESULT result = sender->open(utf16(entry.id), deadline_, tooSlow);
+        if (tooSlow) {
+            why = ptp::OpenFailure::kTooSlow;
+            error = (entry.name.empty() ? std::string("the camera") : entry.name) + " was still being opened";
+            return nullptr;
+        }
         if (FAILED(result)) {
             why = openFailureOf(result);
             error = whyNotOpened(result, entry.name);
@@ -126,6 +156,9 @@ public:
         why = ptp::OpenFailure::kNone;
         return std::make_unique<MtpTransport>(std::move(sender));
     }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // DCIM inside its own 100NIKON: the folders hang from no top folder. Not
         // "The camera shows no card".
-        CardNoteCase{"bodies-ptp-reader/nikon-d5300-folders-loop.json",
+        CardNoteCase{"bodies/nikon-d5300-folders-loop.json",
                      "The folders on the camera's card loop, one inside another, so its photos cannot be found"},
         // A raw whose maker note lies past the 800 bytes the camera gives as its size.
         // Not "This body tells its shutter count neither over USB nor in its photos".

@@ -223,6 +223,8 @@ TEST(ReaderOpen, EachFailureToOpenIsSaid) {
         {ptp::OpenFailure::kBusy, "stayed busy (as the test says)", nullptr},
         {ptp::OpenFailure::kGone, "went away before it could be opened", "went away"},
         {ptp::OpenFailure::kOther, "failed while it was opened (as the test says)", "failed while it was opened"},
+        {ptp::OpenFailure::kTooSlow, "answered too slowly (as the test says): the reading gave up after 60 s.",
+         "answered too slowly (as the test says)"},
     };
     for (const auto& c : cases) {
         const auto out = readList(std::make_unique<RefusingList>(c.why));
@@ -273,10 +275,14 @@ TEST(ReaderPort, PicksTheCameraByNumberOrNameAndSaysWhatThereIs) {
 
 class ListOf final : public ptp::PtpDeviceList {
 public:
-    explicit ListOf(std::string error) : error_(std::move(error)) {}
+    explicit ListOf(std::string error, std::optional<std::chrono::steady_clock::time_point>* deadline = nullptr)
+        : error_(std::move(error)), deadline_(deadline) {}
     std::vector<ptp::PtpDeviceEntry> cameras(std::string& error) override {
         error = error_;
         return {};
+    }
+    void setDeadline(std::chrono::steady_clock::time_point deadline) override {
+        if (deadline_) *deadline_ = deadline;
     }
     std::unique_ptr<ptp::PtpTransport> open(const ptp::PtpDeviceEntry&, std::string&, ptp::OpenFailure&) override {
         ADD_FAILURE() << "nothing listed, nothing to open";
@@ -285,6 +291,7 @@ public:
 
 private:
     std::string error_;
+    std::optional<std::chrono::steady_clock::time_point>* deadline_;
 };
 
 TEST(ReaderPort, NoCameraSaysWhichModeToChooseAndAFailedListingSaysWhy) {
@@ -297,6 +304,23 @@ TEST(ReaderPort, NoCameraSaysWhichModeToChooseAndAFailedListingSaysWhy) {
     ASSERT_EQ(failed.notes.size(), 1u);
     EXPECT_EQ(failed.notes[0], "The cameras could not be listed: the device manager is gone.");
     EXPECT_EQ(failed.reading["status_history"].back(), status::kConnectError);
+}
+
+// The listing is given the reading's deadline; one that failed with it gone was given
+// up on at it, and says so in the deadline's words.
+TEST(ReaderPort, AListingPastTheDeadlineSaysTheCameraWasTooSlow) {
+    std::optional<std::chrono::steady_clock::time_point> given;
+    ptp::PtpBackendOptions options;
+    options.timeout = std::chrono::seconds(0);
+    const auto before = std::chrono::steady_clock::now();
+    auto late = readList(std::make_unique<ListOf>("the devices were still being listed", &given), options);
+    ASSERT_TRUE(given.has_value());
+    EXPECT_GE(*given, before);
+    EXPECT_LE(*given, std::chrono::steady_clock::now());
+    ASSERT_EQ(late.notes.size(), 1u);
+    EXPECT_EQ(late.notes[0],
+              "The camera answered too slowly (the devices were still being listed): the reading gave up after 0 s.");
+    EXPECT_EQ(late.reading["status_history"].back(), status::kConnectError);
 }
 
 // The SDK's handles: each is checked on every call, never reused, and all given back.

@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "Collections.h"
 #include "ComSupport.h"
@@ -51,6 +52,18 @@ std::string hex(std::uint32_t value, int width = 4) {
     out << value;
     return out.str();
 }
+
+}  // namespace
+
+HRESULT stallAt(const Knobs& knobs, StallPoint point, const std::string& what) {
+    if (knobs.stallAt != point) return S_OK;
+    logLine(knobs.log, what + " (stalled)");
+    std::this_thread::sleep_for(kStallCap);
+    logLine(knobs.log, what + " (stalled) -> " + hex(static_cast<std::uint32_t>(kSemTimeout), 8));
+    return kSemTimeout;
+}
+
+namespace {
 
 HRESULT transportError(ptp::TransportFailure why) {
     switch (why) {
@@ -150,6 +163,12 @@ public:
         if (open_) return kDeviceAlreadyOpened;
         knobs_ = readKnobs();
         const std::string id = narrow(deviceId);
+        // The reading's Open asks to write too (the extension commands carry any
+        // operation); the listing's, for the device's properties, only to read.
+        ULONG access = GENERIC_READ;
+        clientInfo->GetUnsignedIntegerValue(client_property::kDesiredAccess, &access);
+        if ((access & GENERIC_WRITE) != 0)
+            if (const HRESULT stalled = stallAt(knobs_, StallPoint::kOpen, "open " + id); FAILED(stalled)) return stalled;
         if (knobs_.denyFirstOpen && !firstOpenDenied.exchange(true)) {
             logLine(knobs_.log, "open " + id + " -> denied (FRAMETICK_WPD_DENY_FIRST_OPEN)");
             return E_ACCESSDENIED;
@@ -271,6 +290,11 @@ public:
         return *id ? S_OK : E_OUTOFMEMORY;
     }
 
+    // For Properties: the knobs of the device's last Open.
+    Knobs knobs() {
+        std::lock_guard guard(lock_);
+        return knobs_;
+    }
     // For Properties: the device's texts, while it is open.
     std::optional<DeviceTexts> texts() {
         std::lock_guard guard(lock_);
@@ -521,6 +545,8 @@ HRESULT STDMETHODCALLTYPE Properties::GetValues(LPCWSTR objectId, IPortableDevic
     if (std::wstring(objectId) != kDeviceObjectId) return kNotFound;
     const auto texts = device_->texts();
     if (!texts) return kDeviceNotOpen;
+    if (const HRESULT stalled = stallAt(device_->knobs(), StallPoint::kProperties, "properties"); FAILED(stalled))
+        return stalled;
     std::vector<PROPERTYKEY> wanted;
     if (keys) {
         DWORD n = 0;

@@ -23,6 +23,11 @@ std::vector<DeviceEntry> listDevices(const Knobs& knobs);
 IPortableDeviceManager* newManager();
 IPortableDevice* newDevice();
 
+// A call the knobs stall at `point`: it never answers, and nothing cancels it, until
+// a minute has passed (longer than any reading's deadline in the tests); then it fails
+// as a device that stopped answering. S_OK at once for a call not stalled.
+HRESULT stallAt(const Knobs& knobs, StallPoint point, const std::string& what);
+
 // The WPD errors of a device's state (FACILITY_WPD).
 inline constexpr HRESULT kDeviceAlreadyOpened = static_cast<HRESULT>(0x80042001);
 inline constexpr HRESULT kDeviceNotOpen = static_cast<HRESULT>(0x80042002);

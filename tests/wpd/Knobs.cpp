@@ -57,6 +57,16 @@ std::optional<OperationMatch> parseOperationMatch(const std::string& text) {
     return match;
 }
 
+std::optional<StallPoint> parseStallPoint(const std::string& text) {
+    static constexpr struct {
+        const char* name;
+        StallPoint point;
+    } kPoints[] = {{"list", StallPoint::kList}, {"properties", StallPoint::kProperties}, {"open", StallPoint::kOpen}};
+    for (const auto& point : kPoints)
+        if (text == point.name) return point.point;
+    return std::nullopt;
+}
+
 Knobs readKnobs() {
     Knobs knobs;
     if (const auto list = variable(L"FRAMETICK_WPD_PTPIP")) {
@@ -82,7 +92,10 @@ Knobs readKnobs() {
     };
     operations(L"FRAMETICK_WPD_UNKNOWN_SIZE", knobs.unknownSize);
     operations(L"FRAMETICK_WPD_FAIL_IN_RESULTS", knobs.failInResults);
-    operations(L"FRAMETICK_WPD_STALL", knobs.stall);
+    if (const auto stall = variable(L"FRAMETICK_WPD_STALL")) {
+        if (const auto point = parseStallPoint(narrow(*stall))) knobs.stallAt = *point;
+        else operations(L"FRAMETICK_WPD_STALL", knobs.stall);
+    }
     if (const auto busy = variable(L"FRAMETICK_WPD_BUSY")) {
         if (*busy == L"always") knobs.alwaysBusy = true;
         else if (!parse(narrow(*busy), knobs.busyCommands))

@@ -54,6 +54,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetDevices(LPWSTR* ids, DWORD* count) override {
         if (!count) return E_POINTER;
         std::lock_guard guard(lock_);
+        if (const HRESULT stalled = stallAt(knobs_, StallPoint::kList, "list"); FAILED(stalled)) return stalled;
         if (!ids) {
             *count = static_cast<DWORD>(devices_.size());
             return S_OK;
@@ -96,7 +97,8 @@ public:
 
 private:
     void refresh() {
-        devices_ = listDevices(readKnobs());
+        knobs_ = readKnobs();
+        devices_ = listDevices(knobs_);
         names_.clear();
     }
     HRESULT text(LPCWSTR id, WCHAR* buffer, DWORD* length, std::wstring Names::*which) {
@@ -127,6 +129,7 @@ private:
     }
 
     std::mutex lock_;
+    Knobs knobs_;
     std::vector<DeviceEntry> devices_;
     std::map<std::wstring, Names> names_;
 };

@@ -22,6 +22,12 @@
 //   FRAMETICK_WPD_STALL=all|OPCODE  the operation's command never answers: it waits
 //                            until the client calls IPortableDevice::Cancel (then
 //                            ERROR_CANCELLED) or 60 s pass (then ERROR_SEM_TIMEOUT)
+//   FRAMETICK_WPD_STALL=list|properties|open  the manager's GetDevices, the device's
+//                            own properties (IPortableDeviceProperties::GetValues) or
+//                            an IPortableDevice::Open that asks for GENERIC_WRITE (a
+//                            reading's; a listing's asks to read only) never answers,
+//                            and Cancel does not reach it: it fails with
+//                            ERROR_SEM_TIMEOUT after 60 s
 //   FRAMETICK_WPD_BUSY=N|always  the first N commands of the process (or every one)
 //                            fail with HRESULT_FROM_WIN32(ERROR_BUSY)
 //   FRAMETICK_WPD_DENY_FIRST_OPEN=1  the process's first Open fails with E_ACCESSDENIED

@@ -170,3 +170,99 @@ frametick_ptp2_list_files (Camera *camera, const char *folder, struct frametick_
 	*count = found;
 	return GP_OK;
 }
+
+/* GetObjectHandles' parent for every object of a storage, whatever folder holds it. */
+#define ANY_PARENT	0x00000000
+/* More folders than a camera's card holds: a storage with more is not looked through. */
+#define MAX_FOLDERS_LOOKED	1024
+
+/* The index of `handle` among the `n` handles, or n. */
+static unsigned int
+index_of (const uint32_t *handles, unsigned int n, uint32_t handle)
+{
+	unsigned int i;
+
+	for (i = 0; i < n; i++)
+		if (handles[i] == handle)
+			break;
+	return i;
+}
+
+int
+frametick_ptp2_folders_loop (Camera *camera, const char *storage_folder, int *loops, GPContext *context)
+{
+	PTPParams		*params;
+	PTPObjectHandles	handles;
+	uint32_t		storage, *parents;
+	const char		*rest;
+	unsigned int		i, n;
+	int			r;
+	uint16_t		ret;
+
+	if (!camera || !camera->pl || !storage_folder || !loops)
+		return GP_ERROR_BAD_PARAMETERS;
+	*loops = 0;
+	params = &camera->pl->params;
+	((PTPData *) params->data)->context = context;
+	r = storage_of (storage_folder, &storage, &rest);
+	if (r != GP_OK)
+		return r;
+	if (*rest)
+		return GP_ERROR_BAD_PARAMETERS;	/* a storage, not a folder in it */
+
+	/* Asked of the camera, not of the driver's cache, which holds only what hangs
+	 * from the top: a loop hangs from no top folder. */
+	memset (&handles, 0, sizeof (handles));
+	ret = ptp_getobjecthandles (params, storage, PTP_OFC_Association, ANY_PARENT, &handles);
+	if (ret != PTP_RC_OK)
+		return translate_ptp_result (ret);
+	n = handles.n;
+	if (n > MAX_FOLDERS_LOOKED) {
+		free (handles.Handler);
+		return GP_OK;
+	}
+	parents = malloc (sizeof (uint32_t) * (n ? n : 1));
+	if (!parents) {
+		free (handles.Handler);
+		return GP_ERROR_NO_MEMORY;
+	}
+	for (i = 0; i < n; i++) {
+		PTPObjectInfo	oi;
+
+		memset (&oi, 0, sizeof (oi));
+		ret = ptp_getobjectinfo (params, handles.Handler[i], &oi);
+		if (ret != PTP_RC_OK) {
+			ptp_free_objectinfo (&oi);
+			free (parents);
+			free (handles.Handler);
+			return translate_ptp_result (ret);
+		}
+		/* Anything but a folder of this storage ends a walk up as the top would. */
+		parents[i] = (oi.ObjectFormat == PTP_OFC_Association && oi.StorageID == storage)
+			? oi.ParentObject : PTP_HANDLER_ROOT;
+		ptp_free_objectinfo (&oi);
+	}
+
+	/* Up from each folder: a walk that comes back to where it began, or that takes
+	 * more steps than there are folders, is a loop. */
+	for (i = 0; i < n && !*loops; i++) {
+		unsigned int	here = i, steps;
+
+		for (steps = 0; steps <= n; steps++) {
+			const uint32_t parent = parents[here];
+
+			if (parent == ANY_PARENT || parent == PTP_HANDLER_ROOT)
+				break;
+			here = index_of (handles.Handler, n, parent);
+			if (here == n)
+				break;
+			if (here == i || steps == n) {
+				*loops = 1;
+				break;
+			}
+		}
+	}
+	free (parents);
+	free (handles.Handler);
+	return GP_OK;
+}

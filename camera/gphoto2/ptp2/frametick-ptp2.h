@@ -29,13 +29,22 @@ typedef int (*frametick_ptp2_list_files_func) (Camera *camera, const char *folde
 					       GPContext *context);
 typedef void (*frametick_ptp2_free_files_func) (struct frametick_ptp2_file *files, unsigned int count);
 
-/* The driver's own definitions of the two, for those built with it. */
+/* Whether the folders of a storage ("/store_00010001") lie inside each other in a
+ * ring: asked of the camera (every folder of the storage and the folder it says it
+ * lies in), since libgphoto2's file system shows only what hangs from the top, where a
+ * loop never does. A GP_ result; on GP_OK, *loops is 1 for a loop, else 0. */
+typedef int (*frametick_ptp2_folders_loop_func) (Camera *camera, const char *storage_folder, int *loops,
+						 GPContext *context);
+
+/* The driver's own definitions, for those built with it. */
 int frametick_ptp2_list_files (Camera *camera, const char *folder, struct frametick_ptp2_file **files,
 			       unsigned int *count, GPContext *context);
 void frametick_ptp2_free_files (struct frametick_ptp2_file *files, unsigned int count);
+int frametick_ptp2_folders_loop (Camera *camera, const char *storage_folder, int *loops, GPContext *context);
 
 #define FRAMETICK_PTP2_LIST_FILES	"frametick_ptp2_list_files"
 #define FRAMETICK_PTP2_FREE_FILES	"frametick_ptp2_free_files"
+#define FRAMETICK_PTP2_FOLDERS_LOOP	"frametick_ptp2_folders_loop"
 
 #ifdef __cplusplus
 }
