@@ -145,7 +145,8 @@ std::string plainSummary(const BodyHistory& body) {
     const std::size_t n = body.readingsCount;
     line += "; " + std::to_string(n) + (n == 1 ? " reading" : " readings");
     const auto& p = body.projection;
-    if (p.first && p.last && n > 1)
+    // The span of the readings the pace is measured over (an image count is none of them).
+    if (p.first && p.last && (p.readingsInRun > 1 || p.countWentDown))
         line += ", " + history::isoDate(p.first->at) + " to " + history::isoDate(p.last->at);
     if (p.countWentDown) line += " (the count went down on " + history::isoDate(p.countWentDown->at) + ": pace since then)";
     if (p.shotsPerMonth) line += "; " + paceText(*p.shotsPerMonth);

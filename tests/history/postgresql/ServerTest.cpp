@@ -360,7 +360,10 @@ TEST(SharedHistory, ImportTwiceAddsNothingTheSecondTime) {
     const auto file = folder.path() / "desk.sqlite";
     {
         auto opened = SqliteStore::open(file);
-        for (const auto& r : {reading("1", 10), reading("1", 20), reading("2", 5), reading("0002", 5)})
+        // A photo's image count too, which arrives as one.
+        auto photo = reading("1", 0);
+        photo.imageCount = 7;
+        for (const auto& r : {reading("1", 10), reading("1", 20), reading("2", 5), reading("0002", 5), photo})
             ASSERT_EQ(opened.store->record(r), "");
     }
     const auto conninfo = server().freshDatabase();
@@ -377,12 +380,13 @@ TEST(SharedHistory, ImportTwiceAddsNothingTheSecondTime) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string first = import();
-    EXPECT_NE(first.find("3 readings of \"" + file.string() + "\" imported into 127.0.0.1:"), std::string::npos) << first;
-    EXPECT_NE(first.find(": 2 new, 1 there already."), std::string::npos) << first;
-    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 3);
+    EXPECT_NE(first.find("4 readings of \"" + file.string() + "\" imported into 127.0.0.1:"), std::string::npos) << first;
+    EXPECT_NE(first.find(": 3 new, 1 there already."), std::string::npos) << first;
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 4);
+    EXPECT_EQ(scalar(conninfo, "SELECT image_count FROM reading WHERE shutter_count IS NULL"), 7);
     const std::string second = import();
-    EXPECT_NE(second.find(": 0 new, 3 there already."), std::string::npos) << second;
-    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 3);
+    EXPECT_NE(second.find(": 0 new, 4 there already."), std::string::npos) << second;
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 4);
 }
 
 // A row of the file the server refuses for what it holds is skipped and counted;
