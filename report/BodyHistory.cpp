@@ -23,6 +23,7 @@ std::vector<history::Point> pointsOf(const std::vector<history::Reading>& readin
 // Which reading sums a body up: one with a shutter count before an image count, then
 // a dated one before an undated one; of the best, the last.
 int standing(const history::Reading& r, bool dated) { return (history::hasShutterCount(r) ? 2 : 0) + (dated ? 1 : 0); }
+constexpr int kBestStanding = 3;
 
 // An image count is set against no rated life.
 wear::Wear wearOfLatest(const BodyHistory& body, const history::Reading& latest) {
@@ -61,11 +62,13 @@ std::string dateText(const std::string& recordedAt) {
 }
 
 const history::Reading& BodyHistory::latest() const {
+    // From the last back: the first of a standing is the last of it, and the last
+    // dated shutter count (the usual latest) ends the search at once.
     const history::Reading* best = &readings.back();
     int bestStanding = -1;
-    for (const auto& r : readings)
-        if (const int s = standing(r, history::parseIsoTime(r.recordedAt).has_value()); s >= bestStanding) {
-            best = &r;
+    for (auto r = readings.rbegin(); r != readings.rend() && bestStanding < kBestStanding; ++r)
+        if (const int s = standing(*r, history::parseIsoTime(r->recordedAt).has_value()); s > bestStanding) {
+            best = &*r;
             bestStanding = s;
         }
     return *best;
