@@ -118,6 +118,36 @@ TEST(HistorySchema, AVersionFourFileGainsTheImageCountAndKeepsItsReadings) {
     EXPECT_EQ(RawFile(path).text("SELECT group_concat(id) FROM (SELECT id FROM reading ORDER BY id)"), "7,9,10");
 }
 
+// A photo's image count kept on a desk for its server: one row and one place in the
+// queue however often it is kept, named by the id it was kept under; another day's
+// photo at the same number, and the body's shutter count at it, wait apart.
+TEST(HistoryStore, AnImageCountWaitsToBeSentOnce) {
+    TempFolder folder;
+    auto opened = SqliteStore::open(folder / "desk.sqlite");
+    ASSERT_TRUE(opened.store);
+    auto& desk = static_cast<SqliteStore&>(*opened.store);
+    auto photo = reading("5AB01234", 0, "2026-01-01T10:00:00Z", "X-T5");
+    photo.imageCount = 500;
+    auto undated = photo;
+    undated.recordedAt.clear();
+    auto later = photo;
+    later.recordedAt = "2027-01-01T10:00:00Z";
+    auto usb = reading("5AB01234", 500, "2026-01-01T10:00:00Z", "X-T5", Source::Camera);
+    std::vector<std::int64_t> ids;
+    for (const auto& r : {photo, photo, undated, undated, later, usb}) {
+        std::int64_t id = 0;
+        ASSERT_EQ(desk.keepToSend(r, &id), "");
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 1, 2, 2, 3, 4}));
+    const auto waiting = desk.waiting();
+    ASSERT_EQ(waiting.size(), 4u);
+    EXPECT_EQ(waiting[0].reading.imageCount, std::optional<std::uint64_t>(500));
+    EXPECT_EQ(waiting[1].reading.recordedAt, "");
+    EXPECT_EQ(waiting[3].reading.imageCount, std::nullopt);
+    EXPECT_EQ(waiting[3].reading.shutterCount, 500u);
+}
+
 TEST(HistorySchema, TheQuickLayoutCheckKnowsTheLayoutTheStepsMake) { EXPECT_TRUE(currentLayoutWrittenOut()); }
 
 TEST(HistorySchema, AFileFromANewerFrametickIsLeftAlone) {
