@@ -188,7 +188,9 @@ int runPhotosWithHistory(const PhotoRun& runPhotos, const HistoryOptions& option
         session.record(*reading);
         if (!options.reportFile.empty()) runReadings.push_back(std::move(*reading));
     });
-    if (options.reportFile.empty() || status != 0) return status;
+    // Photos that gave an image count and no shutter count (status 1) are reported
+    // all the same, as what they are.
+    if (options.reportFile.empty() || runReadings.empty() || status > kNothing) return status;
     std::vector<BodyHistory> pool;
     const auto bodies = reportBodies(runReadings, session, pool, err);
     return writeReports(options.reportFile, bodies, pool, err) ? status : kNothing;

@@ -191,7 +191,8 @@ void HistorySession::record(const history::Reading& reading) {
     if (!on()) return;
     const bool server = !place_.server.empty();
     if (server && (reading.shutterCount > history::kMaxStoredCount ||
-                   reading.mechanicalShutterCount.value_or(0) > history::kMaxStoredCount)) {
+                   reading.mechanicalShutterCount.value_or(0) > history::kMaxStoredCount ||
+                   reading.imageCount.value_or(0) > history::kMaxImageCount)) {
         // No server takes it: kept here, and not queued where it would wait for ever.
         say("The reading's count is too large to be a count: it is set aside on this desk and not sent.");
         setAside(reading);

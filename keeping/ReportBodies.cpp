@@ -49,8 +49,11 @@ void sortLikeStore(std::vector<history::Reading>& readings) {
     std::stable_sort(readings.begin(), readings.end(), [&](const history::Reading& a, const history::Reading& b) {
         const std::string bodyA = history::bodyKey(a.make, a.model, a.serial);
         const std::string bodyB = history::bodyKey(b.make, b.model, b.serial);
-        return std::forward_as_tuple(makerOfBody.at(bodyA), bodyA, a.recordedAt.empty(), a.recordedAt, a.shutterCount) <
-               std::forward_as_tuple(makerOfBody.at(bodyB), bodyB, b.recordedAt.empty(), b.recordedAt, b.shutterCount);
+        // A reading without a shutter count first, as the store sorts its NULL.
+        return std::forward_as_tuple(makerOfBody.at(bodyA), bodyA, a.recordedAt.empty(), a.recordedAt,
+                                     history::hasShutterCount(a), a.shutterCount, a.imageCount) <
+               std::forward_as_tuple(makerOfBody.at(bodyB), bodyB, b.recordedAt.empty(), b.recordedAt,
+                                     history::hasShutterCount(b), b.shutterCount, b.imageCount);
     });
 }
 

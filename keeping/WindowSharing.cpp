@@ -84,7 +84,9 @@ std::string WindowSharing::bodyPace(const history::Reading& record) {
             auto readings = store->readingsOf(record.serial);
             // The reading just shown is recorded after this, on the recorder's thread.
             const bool kept = std::any_of(readings.begin(), readings.end(), [&](const history::Reading& r) {
-                return r.shutterCount == record.shutterCount && history::bodyKey(r.make, r.model, r.serial) == key;
+                return r.shutterCount == record.shutterCount && r.imageCount == record.imageCount &&
+                       (history::hasShutterCount(r) || r.recordedAt == record.recordedAt) &&
+                       history::bodyKey(r.make, r.model, r.serial) == key;
             });
             if (!kept) {
                 // Stamped as the recorder stamps it.

@@ -15,8 +15,20 @@ namespace {
 std::vector<history::Point> pointsOf(const std::vector<history::Reading>& readings) {
     std::vector<history::Point> points;
     for (const auto& r : readings)
-        if (const auto at = history::parseIsoTime(r.recordedAt)) points.push_back({*at, ratedCount(r)});
+        if (const auto at = history::parseIsoTime(r.recordedAt); at && history::hasShutterCount(r))
+            points.push_back({*at, ratedCount(r)});
     return points;
+}
+
+// Which reading sums a body up: one with a shutter count before an image count, then
+// a dated one before an undated one; of the best, the last.
+int standing(const history::Reading& r, bool dated) { return (history::hasShutterCount(r) ? 2 : 0) + (dated ? 1 : 0); }
+constexpr int kBestStanding = 3;
+
+// An image count is set against no rated life.
+wear::Wear wearOfLatest(const BodyHistory& body, const history::Reading& latest) {
+    if (!history::hasShutterCount(latest)) return {};
+    return wear::wearOfPhoto(body.make, body.model, latest.shutterCount, latest.mechanicalShutterCount);
 }
 
 nlohmann::ordered_json timeOrNull(const std::optional<std::int64_t>& at) {
@@ -39,15 +51,27 @@ std::uint64_t ratedCount(const history::Reading& r) { return r.mechanicalShutter
 
 std::string countText(std::uint64_t count) { return wear::groupedThousands(count); }
 
+std::string readingCountText(const history::Reading& r) {
+    if (!history::hasShutterCount(r)) return "image count " + countText(*r.imageCount) + " (not a shutter count)";
+    return countText(r.shutterCount);
+}
+
 std::string dateText(const std::string& recordedAt) {
     if (const auto at = history::parseIsoTime(recordedAt)) return recordedAt.substr(0, 10);
     return "no date";
 }
 
 const history::Reading& BodyHistory::latest() const {
-    for (auto r = readings.rbegin(); r != readings.rend(); ++r)
-        if (history::parseIsoTime(r->recordedAt)) return *r;
-    return readings.back();
+    // From the last back: the first of a standing is the last of it, and the last
+    // dated shutter count (the usual latest) ends the search at once.
+    const history::Reading* best = &readings.back();
+    int bestStanding = -1;
+    for (auto r = readings.rbegin(); r != readings.rend() && bestStanding < kBestStanding; ++r)
+        if (const int s = standing(*r, history::parseIsoTime(r->recordedAt).has_value()); s > bestStanding) {
+            best = &*r;
+            bestStanding = s;
+        }
+    return *best;
 }
 
 std::string BodyHistory::productName() const { return app::productName(make, model); }
@@ -63,7 +87,7 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     for (auto& body : bodies) {
         body.readingsCount = body.readings.size();
         const auto& latest = body.latest();
-        body.wear = wear::wearOfPhoto(body.make, body.model, latest.shutterCount, latest.mechanicalShutterCount);
+        body.wear = wearOfLatest(body, latest);
         std::optional<std::uint64_t> rated;
         if (body.wear.rated) rated = body.wear.rated->actuations;
         body.projection = history::project(pointsOf(body.readings), rated);
@@ -82,20 +106,20 @@ std::vector<BodyHistory> summariesOf(const EachReading& each) {
     std::vector<BodyHistory> bodies;
     std::optional<BodyHistory> body;
     std::string key;
-    std::optional<history::Reading> latestDated, last;
+    std::optional<history::Reading> latest;  // as BodyHistory::latest() picks it
+    int latestStanding = -1;
     std::vector<history::Point> points;
     const auto finish = [&] {
         if (!body) return;
-        history::Reading latest = latestDated ? std::move(*latestDated) : std::move(*last);
-        body->wear = wear::wearOfPhoto(body->make, body->model, latest.shutterCount, latest.mechanicalShutterCount);
+        body->wear = wearOfLatest(*body, *latest);
         std::optional<std::uint64_t> rated;
         if (body->wear.rated) rated = body->wear.rated->actuations;
         body->projection = history::project(std::exchange(points, {}), rated);
-        body->readings = std::vector<history::Reading>(1, std::move(latest));
+        body->readings = std::vector<history::Reading>(1, std::move(*latest));
         bodies.push_back(std::move(*body));
         body.reset();
-        latestDated.reset();
-        last.reset();
+        latest.reset();
+        latestStanding = -1;
     };
     each([&](history::Reading&& r) {
         std::string readingKey = history::bodyKey(r.make, r.model, r.serial);
@@ -105,11 +129,11 @@ std::vector<BodyHistory> summariesOf(const EachReading& each) {
             key = std::move(readingKey);
         }
         ++body->readingsCount;
-        if (const auto at = history::parseIsoTime(r.recordedAt)) {
-            points.push_back({*at, ratedCount(r)});
-            latestDated = std::move(r);
-        } else if (!latestDated) {
-            last = std::move(r);  // shown only where no reading of the body is dated
+        const auto at = history::parseIsoTime(r.recordedAt);
+        if (at && history::hasShutterCount(r)) points.push_back({*at, ratedCount(r)});
+        if (const int s = standing(r, at.has_value()); s >= latestStanding) {
+            latest = std::move(r);
+            latestStanding = s;
         }
     });
     finish();
@@ -120,11 +144,12 @@ std::string plainSummary(const BodyHistory& body) {
     const auto& latest = body.latest();
     std::string line = body.productName().empty() ? "Unnamed body" : body.productName();
     line += body.serial.empty() ? ", no serial number" : ", serial " + body.serial;
-    line += ": " + countText(latest.shutterCount) + " on " + dateText(latest.recordedAt);
+    line += ": " + readingCountText(latest) + " on " + dateText(latest.recordedAt);
     const std::size_t n = body.readingsCount;
     line += "; " + std::to_string(n) + (n == 1 ? " reading" : " readings");
     const auto& p = body.projection;
-    if (p.first && p.last && n > 1)
+    // The span of the readings the pace is measured over (an image count is none of them).
+    if (p.first && p.last && (p.readingsInRun > 1 || p.countWentDown))
         line += ", " + history::isoDate(p.first->at) + " to " + history::isoDate(p.last->at);
     if (p.countWentDown) line += " (the count went down on " + history::isoDate(p.countWentDown->at) + ": pace since then)";
     if (p.shotsPerMonth) line += "; " + paceText(*p.shotsPerMonth);
@@ -145,7 +170,7 @@ std::string paceAndEnd(const BodyHistory& body) {
 }
 
 std::string plainReading(const history::Reading& r) {
-    std::string line = (r.recordedAt.empty() ? std::string("(no date)") : r.recordedAt) + "  " + countText(r.shutterCount);
+    std::string line = (r.recordedAt.empty() ? std::string("(no date)") : r.recordedAt) + "  " + readingCountText(r);
     if (r.mechanicalShutterCount) line += " (mechanical " + countText(*r.mechanicalShutterCount) + ")";
     line += "  " + std::string(history::sourceName(r.source));
     if (!r.origin.empty()) line += "  " + r.origin;
@@ -160,8 +185,9 @@ std::string plainReadings(const BodyHistory& body) {
 
 nlohmann::ordered_json readingJson(const history::Reading& r) {
     nlohmann::ordered_json j;
-    j["shutter_count"] = r.shutterCount;
+    j["shutter_count"] = history::hasShutterCount(r) ? nlohmann::ordered_json(r.shutterCount) : nullptr;
     j["mechanical_shutter_count"] = r.mechanicalShutterCount ? nlohmann::ordered_json(*r.mechanicalShutterCount) : nullptr;
+    j["image_count"] = r.imageCount ? nlohmann::ordered_json(*r.imageCount) : nullptr;
     j["source"] = std::string(history::sourceName(r.source));
     j["origin"] = r.origin;
     j["recorded_at"] = r.recordedAt.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.recordedAt);
@@ -178,7 +204,8 @@ nlohmann::ordered_json bodyJson(const BodyHistory& body, bool withReadings) {
     j["model"] = body.model;
     j["product_name"] = body.productName();
     j["serial_number"] = body.serial;
-    j["latest_count"] = latest.shutterCount;
+    j["latest_count"] = history::hasShutterCount(latest) ? nlohmann::ordered_json(latest.shutterCount) : nullptr;
+    j["latest_image_count"] = latest.imageCount ? nlohmann::ordered_json(*latest.imageCount) : nullptr;
     j["latest_recorded_at"] = latest.recordedAt.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(latest.recordedAt);
     j["readings_count"] = body.readingsCount;
     j["first_reading"] = p.first ? timeOrNull(p.first->at) : nullptr;

@@ -23,7 +23,10 @@ struct BodyHistory {
     history::Projection projection;
     wear::Wear wear;  // of the latest reading
 
-    const history::Reading& latest() const;  // the last dated reading, else the last
+    // The last dated reading, else the last; where the body has readings with a
+    // shutter count, of those only (a photo's image count sums up a body that has
+    // nothing else).
+    const history::Reading& latest() const;
     std::string productName() const;
 };
 
@@ -60,6 +63,9 @@ nlohmann::ordered_json readingJson(const history::Reading& reading);
 
 // "12,345"
 std::string countText(std::uint64_t count);
+// A reading's count as the history's texts show it: "12,345", or "image count 12,345
+// (not a shutter count)".
+std::string readingCountText(const history::Reading& reading);
 // The date part of a recorded date, or "no date".
 std::string dateText(const std::string& recordedAt);
 

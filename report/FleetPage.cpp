@@ -42,13 +42,18 @@ std::string titleOf(const BodyHistory& body) {
            (body.serial.empty() ? std::string(", no serial number") : ", serial " + body.serial);
 }
 
+// A body known by its photos' image counter alone has neither.
+constexpr std::string_view kNoneForImageCount = "none (an image count)";
+
 std::string wearText(const BodyHistory& body) {
+    if (!history::hasShutterCount(body.latest())) return std::string(kNoneForImageCount);
     if (!body.wear.rated || !body.wear.tenthsOfPercent) return "unknown";
     return wear::percentText(*body.wear.tenthsOfPercent) + "% of " + wear::groupedThousands(body.wear.rated->actuations);
 }
 
 std::string paceText(const BodyHistory& body) {
     const auto& p = body.projection;
+    if (!history::hasShutterCount(body.latest())) return std::string(kNoneForImageCount);
     if (!p.shotsPerMonth) return "no pace yet";
     return countText(static_cast<std::uint64_t>(std::llround(*p.shotsPerMonth))) + " a month";
 }
@@ -79,7 +84,7 @@ std::string fleetPage(std::vector<BodyHistory> bodies, const std::string& madeAt
         const auto& latest = body.latest();
         const std::string id = "body-" + std::to_string(i + 1);
         html += "<tr data-body=\"" + id + "\"><td><a href=\"#" + id + "\">" + htmlText(titleOf(body)) + "</a></td><td class=\"num\">" +
-                countText(latest.shutterCount) + "</td><td class=\"date\">" + htmlText(dateText(latest.recordedAt)) + "</td><td class=\"num\">" +
+                htmlText(readingCountText(latest)) + "</td><td class=\"date\">" + htmlText(dateText(latest.recordedAt)) + "</td><td class=\"num\">" +
                 htmlText(wearText(body)) + "</td><td class=\"num\">" + htmlText(paceText(body)) + "</td><td class=\"date" +
                 (body.projection.ratedLifeReached ? " reached" : "") + "\"" + ">" + htmlText(endText(body)) + "</td></tr>\n";
     }
@@ -95,7 +100,7 @@ std::string fleetPage(std::vector<BodyHistory> bodies, const std::string& madeAt
         for (std::size_t r = skipped; r < body.readings.size(); ++r) {
             const auto& reading = body.readings[r];
             html += "<tr><td>" + htmlText(reading.recordedAt.empty() ? "no date" : reading.recordedAt) + "</td><td class=\"num\">" +
-                    countText(reading.shutterCount) + "</td><td>" + htmlText(reading.origin) + "</td></tr>\n";
+                    htmlText(readingCountText(reading)) + "</td><td>" + htmlText(reading.origin) + "</td></tr>\n";
         }
         html += "</table>\n";
         if (skipped > 0) html += "<p class=\"note\">And " + std::to_string(skipped) + " earlier readings, all on the chart.</p>\n";

@@ -68,10 +68,16 @@ std::string number(double value) {
 }
 
 std::string countWithMechanical(const history::Reading& r) {
-    std::string text = countText(r.shutterCount);
+    std::string text = readingCountText(r);
     if (r.mechanicalShutterCount) text += " (mechanical shutter " + countText(*r.mechanicalShutterCount) + ")";
     return text;
 }
+
+// Where a body's readings are a photo's image counter only: no wear, no pace.
+constexpr std::string_view kImageCountOnly =
+    "This body's readings give its image counter only, not its shutter count: no wear is reckoned from it. The "
+    "counter counts photos in 15 bits, so it wraps at 32,768, and some firmware updates reset it; the body tells its "
+    "own shutter count over USB.";
 
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -102,7 +108,8 @@ struct Plotted {
 std::string countChart(const BodyHistory& body) {
     std::vector<Plotted> points;
     for (const auto& r : body.readings)
-        if (const auto at = history::parseIsoTime(r.recordedAt)) points.push_back({*at, ratedCount(r), r.recordedAt});
+        if (const auto at = history::parseIsoTime(r.recordedAt); at && history::hasShutterCount(r))
+            points.push_back({*at, ratedCount(r), r.recordedAt});
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + number(kChartWidth) + " " +
                       number(kChartHeight) + "\" role=\"img\" aria-label=\"The shutter count over time\">";
     if (points.empty()) return svg + "<text x=\"20\" y=\"40\">No reading with a date to draw.</text></svg>";
@@ -205,7 +212,9 @@ std::string reportPage(const BodyHistory& body, const std::vector<SerialSeen>& s
     html += "</table>\n<p id=\"count-origin\">" + htmlText(countOrigin(latest)) + "</p>\n";
 
     html += "<h2>Wear</h2>\n";
-    if (body.wear.rated && body.wear.tenthsOfPercent) {
+    if (!history::hasShutterCount(latest)) {
+        html += "<p class=\"wear\" id=\"wear\">" + htmlText(kImageCountOnly) + "</p>\n";
+    } else if (body.wear.rated && body.wear.tenthsOfPercent) {
         const auto& rated = *body.wear.rated;
         html += "<p class=\"wear\" id=\"wear\"><strong>" + wear::percentText(*body.wear.tenthsOfPercent) +
                 "%</strong> of " + wear::groupedThousands(rated.actuations) + " rated actuations</p>\n";
@@ -220,7 +229,9 @@ std::string reportPage(const BodyHistory& body, const std::vector<SerialSeen>& s
     }
     const auto& p = body.projection;
     std::string pace;
-    if (p.shotsPerMonth)
+    if (!history::hasShutterCount(latest))
+        pace = "An image count gives no pace.";
+    else if (p.shotsPerMonth)
         pace = "About " + countText(static_cast<std::uint64_t>(std::llround(*p.shotsPerMonth))) + " shots a month from " +
                history::isoDate(p.first->at) + " to " + history::isoDate(p.last->at) + ".";
     else

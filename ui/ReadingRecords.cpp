@@ -50,13 +50,19 @@ std::optional<history::Reading> cameraRecord(const std::array<std::optional<std:
 #ifdef FRAMETICK_HAVE_PHOTO_READER
 std::optional<history::Reading> photoRecord(const photo::PhotoReading& photo) {
     const auto count = photo.shutterCount ? photo.shutterCount : photo.mechanicalShutterCount;
-    if (!count) return std::nullopt;
+    // An image counter is recorded as what it is, only where the photo tells no
+    // shutter count.
+    if (!count && !photo.imageCount) return std::nullopt;
     history::Reading r;
     r.make = trimmed(photo.make);
     r.model = trimmed(photo.model);
     r.serial = trimmed(photo.serialNumber);
-    r.shutterCount = *count;
-    r.mechanicalShutterCount = photo.mechanicalShutterCount;
+    if (count) {
+        r.shutterCount = *count;
+        r.mechanicalShutterCount = photo.mechanicalShutterCount;
+    } else {
+        r.imageCount = photo.imageCount;
+    }
     r.source = history::Source::Photo;
     std::error_code error;
     const auto absolute = std::filesystem::absolute(photo.file, error);

@@ -25,7 +25,8 @@ namespace frametick::ui {
 std::optional<history::Reading> cameraRecord(const std::array<std::optional<std::string>, kFieldCount>& fields,
                                              std::string_view origin, std::string_view sdkMake);
 
-// nullopt when the photo gave no count. The origin is the file's absolute path.
+// nullopt when the photo gave no count; a photo with an image count only gives a
+// reading of that (history::Reading::imageCount). The origin is the file's absolute path.
 std::optional<history::Reading> photoRecord(const photo::PhotoReading& photo);
 
 }  // namespace frametick::ui

@@ -76,8 +76,24 @@ const std::array<Step, kServerLayoutVersion> kSteps{
          " octet_length(origin), octet_length(count_source), octet_length(recorded_at), octet_length(read_at),"
          " octet_length(firmware_version), octet_length(owner_name), octet_length(artist_name), octet_length(copyright))"
          " <= 4096) NOT VALID"},
+    // 6: a photo's image count, in a reading that has no shutter count; a photo read
+    // again keeps its first row (its body, image count and date taken are one photo).
+    // Every row so far has a shutter count and none an image count: the checks hold
+    // for them all. Whoever may add a reading may add this column too, and no one
+    // else: the rights stay what the administrator granted.
+    Step{"ALTER TABLE reading ALTER COLUMN shutter_count DROP NOT NULL,"
+         " ADD COLUMN image_count bigint CONSTRAINT reading_image_count CHECK (image_count BETWEEN 0 AND 32767),"
+         " ADD CONSTRAINT reading_one_count CHECK ((shutter_count IS NULL) <> (image_count IS NULL))",
+         "CREATE UNIQUE INDEX reading_image ON reading (body, image_count, coalesce(recorded_at, ''))"
+         " WHERE shutter_count IS NULL",
+         "DO $$ DECLARE grantee text; BEGIN"
+         " FOR grantee IN SELECT DISTINCT CASE WHEN p.grantee = 'PUBLIC' THEN 'PUBLIC' ELSE quote_ident(p.grantee) END"
+         " FROM information_schema.column_privileges p WHERE p.table_schema = current_schema()"
+         " AND p.table_name = 'reading' AND p.column_name = 'shutter_count' AND p.privilege_type = 'INSERT' LOOP"
+         " EXECUTE 'GRANT INSERT (image_count) ON reading TO ' || grantee; END LOOP; END $$"},
 };
 static_assert(kMaxStoredTextBytes == 4096 && kMaxStoredCount == 4294967295u, "step 5's checks say these numbers");
+static_assert(kMaxImageCount == 32767, "step 6's check says this number");
 
 // Step 3's keys are made by BodyKey.h's code, one body at a time.
 void fillBodyKeys(pq::Connection& connection) {

@@ -1,7 +1,8 @@
 #pragma once
 // The shared history's tables on a PostgreSQL server: layouts 1 to 4 as the SQLite
-// file's, and a fifth of the server's own that holds against a desk (no chosen ids,
-// the body's key checked by the server, bounded counts and texts). Brought up to date
+// file's, a fifth of the server's own that holds against a desk (no chosen ids,
+// the body's key checked by the server, bounded counts and texts), and a sixth that
+// holds a photo's image count as the file's fifth does. Brought up to date
 // under a transaction-level advisory lock, so that desks starting a newer Frametick
 // at the same moment migrate it once; a desk waits for that lock within its
 // statements' deadline, never for ever.
@@ -13,7 +14,7 @@
 namespace frametick::history::postgresql {
 
 // The layout this build writes on a server.
-inline constexpr int kServerLayoutVersion = 5;
+inline constexpr int kServerLayoutVersion = 6;
 
 struct ServerLayout {
     int version = 0;          // 0: none of our tables

@@ -20,18 +20,19 @@ constexpr std::string_view kReadingColumns =
     FRAMETICK_BOUNDED("make") ", " FRAMETICK_BOUNDED("model") ", " FRAMETICK_BOUNDED("serial")
     ", shutter_count, mechanical_count, source, " FRAMETICK_BOUNDED("origin") ", " FRAMETICK_BOUNDED("recorded_at") ", "
     FRAMETICK_BOUNDED("read_at") ", " FRAMETICK_BOUNDED("firmware_version") ", " FRAMETICK_BOUNDED("owner_name") ", "
-    FRAMETICK_BOUNDED("artist_name") ", " FRAMETICK_BOUNDED("copyright") ", " FRAMETICK_BOUNDED("count_source");
+    FRAMETICK_BOUNDED("artist_name") ", " FRAMETICK_BOUNDED("copyright") ", " FRAMETICK_BOUNDED("count_source")
+    ", image_count";
 // What a list of bodies shows: the texts it does not show are not sent.
 constexpr std::string_view kBriefColumns =
     FRAMETICK_BOUNDED("make") ", " FRAMETICK_BOUNDED("model") ", " FRAMETICK_BOUNDED("serial")
     ", shutter_count, mechanical_count, source, " FRAMETICK_BOUNDED("origin") ", " FRAMETICK_BOUNDED("recorded_at") ", "
-    FRAMETICK_BOUNDED("read_at") ", '', '', '', '', ''";
+    FRAMETICK_BOUNDED("read_at") ", '', '', '', '', '', image_count";
 #undef FRAMETICK_BOUNDED
 // As the file orders them (bodies by their maker's name, then each body's readings
 // by date), compared byte by byte as SQLite does, whatever the server's collation.
 constexpr std::string_view kOrder =
     " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\", recorded_at IS NULL, recorded_at COLLATE \"C\","
-    " shutter_count";
+    " shutter_count NULLS FIRST, image_count NULLS FIRST";
 constexpr std::string_view kWithMaker =
     " FROM reading JOIN (SELECT body AS maker_body, min(nullif(upper(make COLLATE \"C\"), '')) AS maker"
     " FROM reading GROUP BY body) makers ON maker_body = body";
@@ -60,7 +61,7 @@ Reading readingOf(const pq::Result& row, int at) {
     r.make = row.text(at, 0);
     r.model = row.text(at, 1);
     r.serial = row.text(at, 2);
-    r.shutterCount = static_cast<std::uint64_t>(row.integer(at, 3));
+    r.shutterCount = row.isNull(at, 3) ? 0 : static_cast<std::uint64_t>(row.integer(at, 3));
     if (auto mechanical = row.optionalInteger(at, 4)) r.mechanicalShutterCount = static_cast<std::uint64_t>(*mechanical);
     r.source = row.text(at, 5) == "photo" ? Source::Photo : Source::Camera;
     r.origin = row.text(at, 6);
@@ -71,6 +72,7 @@ Reading readingOf(const pq::Result& row, int at) {
     r.artistName = row.text(at, 11);
     r.copyright = row.text(at, 12);
     r.countSource = row.text(at, 13);
+    if (auto image = row.optionalInteger(at, 14)) r.imageCount = static_cast<std::uint64_t>(*image);
     return r;
 }
 
@@ -154,24 +156,32 @@ std::vector<std::string> PgStore::takeMessages() {
 
 std::string PgStore::record(const Reading& given, bool* added) {
     refusedAsData_ = false;
-    if (given.shutterCount > kMaxStoredCount || given.mechanicalShutterCount.value_or(0) > kMaxStoredCount) {
+    if (given.shutterCount > kMaxStoredCount || given.mechanicalShutterCount.value_or(0) > kMaxStoredCount ||
+        given.imageCount.value_or(0) > kMaxImageCount) {
         refusedAsData_ = true;
         return "The reading was not recorded in the history: its count is too large to be a count.";
     }
     const Reading r = storableReading(given);
+    const auto count = [](const std::optional<std::uint64_t>& value) {
+        return value ? std::optional<std::string>(std::to_string(*value)) : std::nullopt;
+    };
+    const bool shutter = hasShutterCount(r);
     try {
         const auto result = connection_.exec(
-            "INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
-            " origin, firmware_version, owner_name, artist_name, copyright, count_source, body)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)"
-            // The body at a count recorded already, by another desk too, keeps its first
-            // row; any other clash is an error, never a reading silently dropped.
-            " ON CONFLICT (body, shutter_count) DO NOTHING RETURNING 1",
-            {r.make, r.model, r.serial, std::to_string(r.shutterCount),
-             r.mechanicalShutterCount ? std::optional<std::string>(std::to_string(*r.mechanicalShutterCount)) : std::nullopt,
+            std::string("INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at,"
+                        " read_at, origin, firmware_version, owner_name, artist_name, copyright, count_source, body,"
+                        " image_count) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)") +
+                // The body at a count recorded already, by another desk too, keeps its
+                // first row, as a photo at its image count and date taken does; any other
+                // clash is an error, never a reading silently dropped.
+                (shutter ? " ON CONFLICT (body, shutter_count) DO NOTHING RETURNING 1"
+                         : " ON CONFLICT (body, image_count, coalesce(recorded_at, '')) WHERE shutter_count IS NULL"
+                           " DO NOTHING RETURNING 1"),
+            {r.make, r.model, r.serial, shutter ? count(r.shutterCount) : std::nullopt,
+             count(r.mechanicalShutterCount),
              std::string(sourceName(r.source)), r.recordedAt.empty() ? std::nullopt : std::optional<std::string>(r.recordedAt),
              r.readAt, r.origin, r.firmwareVersion, r.ownerName, r.artistName, r.copyright, r.countSource,
-             bodyKey(r.make, r.model, r.serial)});
+             bodyKey(r.make, r.model, r.serial), count(r.imageCount)});
         if (added) *added = result.rows() > 0;
         return {};
     } catch (const pq::Error& e) {

@@ -36,11 +36,40 @@ constexpr std::array<std::string_view, kSchemaVersion> kSteps{
     "ALTER TABLE reading ADD COLUMN body TEXT NOT NULL DEFAULT '';",
     // 4: the readings a desk keeps for its shared history's server while that is away.
     "CREATE TABLE to_send (reading INTEGER PRIMARY KEY);",
+    // 5: a photo's image count, in a reading that has no shutter count. SQLite alters
+    // no column's NOT NULL, so the table is made anew with the same columns in the
+    // same order (a damaged file's rows are carried over by their order) and the ids
+    // kept (readings waiting to be sent are named by them). A photo read again keeps
+    // its first row: its body, image count and date taken are one photo.
+    "CREATE TABLE reading_5 ("
+    " id INTEGER PRIMARY KEY,"
+    " make TEXT NOT NULL, model TEXT NOT NULL, serial TEXT NOT NULL,"
+    " shutter_count INTEGER CHECK (shutter_count >= 0),"
+    " mechanical_count INTEGER CHECK (mechanical_count >= 0),"
+    " source TEXT NOT NULL CHECK (source IN ('camera', 'photo')),"
+    " recorded_at TEXT, read_at TEXT NOT NULL,"
+    " origin TEXT NOT NULL DEFAULT '', count_source TEXT NOT NULL DEFAULT '',"
+    " firmware_version TEXT NOT NULL DEFAULT '', owner_name TEXT NOT NULL DEFAULT '',"
+    " artist_name TEXT NOT NULL DEFAULT '', copyright TEXT NOT NULL DEFAULT '',"
+    " body TEXT NOT NULL DEFAULT '',"
+    " image_count INTEGER CHECK (image_count BETWEEN 0 AND 32767),"
+    " CHECK ((shutter_count IS NULL) <> (image_count IS NULL)),"
+    " UNIQUE (make, model, serial, shutter_count));"
+    "INSERT INTO reading_5 (id, make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
+    " origin, count_source, firmware_version, owner_name, artist_name, copyright, body)"
+    " SELECT id, make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
+    " origin, count_source, firmware_version, owner_name, artist_name, copyright, body FROM reading;"
+    "DROP TABLE reading;"
+    "ALTER TABLE reading_5 RENAME TO reading;"
+    "CREATE INDEX reading_serial ON reading (serial);"
+    "CREATE INDEX reading_body ON reading (body, shutter_count);"
+    "CREATE UNIQUE INDEX reading_image ON reading (body, image_count, coalesce(recorded_at, ''))"
+    " WHERE shutter_count IS NULL;",
 };
 
 // What a step does beyond its SQL, right after it; nullptr for none.
 using StepInCode = void (*)(sql::Database&);
-constexpr std::array<StepInCode, kSchemaVersion> kStepsInCode{nullptr, nullptr, mendBodies, nullptr};
+constexpr std::array<StepInCode, kSchemaVersion> kStepsInCode{nullptr, nullptr, mendBodies, nullptr, nullptr};
 
 int pragmaInteger(sql::Database& db, std::string_view pragma) {
     auto statement = db.prepare(pragma);
@@ -92,8 +121,9 @@ const Objects& expectedObjects(int version) {
 // wrong verdict; a test holds it to the steps.
 const Objects kCurrentObjects{
     {"reading", "table:id,make,model,serial,shutter_count,mechanical_count,source,recorded_at,read_at,"
-                "origin,count_source,firmware_version,owner_name,artist_name,copyright,body"},
+                "origin,count_source,firmware_version,owner_name,artist_name,copyright,body,image_count"},
     {"reading_serial", "index:serial"},
+    {"reading_image", "index:body,image_count"},
     {"reading_body", "index:body,shutter_count"},
     {"sqlite_autoindex_reading_1", "index:make,model,serial,shutter_count"},
     {"to_send", "table:reading"},

@@ -11,7 +11,7 @@ namespace frametick::history {
 // that holds tables belongs to another program.
 inline constexpr std::int32_t kApplicationId = 0x46544B48;
 // PRAGMA user_version of the layout this build writes.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // Brings the open file to kSchemaVersion inside one transaction: a new file is laid
 // out, an older one migrated step by step. Returns the version it found. Throws

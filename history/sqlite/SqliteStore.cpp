@@ -252,7 +252,7 @@ std::optional<sql::Database> readableLayout(const std::filesystem::path& path, s
 
 constexpr std::string_view kReadingColumns =
     "make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
-    " firmware_version, owner_name, artist_name, copyright, count_source";
+    " firmware_version, owner_name, artist_name, copyright, count_source, image_count";
 
 // A row of kReadingColumns, from its first column on.
 Reading readingOf(const sql::Statement& statement, int first = 0) {
@@ -260,7 +260,7 @@ Reading readingOf(const sql::Statement& statement, int first = 0) {
     r.make = statement.text(first);
     r.model = statement.text(first + 1);
     r.serial = statement.text(first + 2);
-    r.shutterCount = static_cast<std::uint64_t>(statement.integer(first + 3));
+    r.shutterCount = static_cast<std::uint64_t>(statement.optionalInteger(first + 3).value_or(0));
     if (auto mechanical = statement.optionalInteger(first + 4)) r.mechanicalShutterCount = static_cast<std::uint64_t>(*mechanical);
     r.source = statement.text(first + 5) == "photo" ? Source::Photo : Source::Camera;
     r.origin = statement.text(first + 6);
@@ -271,7 +271,35 @@ Reading readingOf(const sql::Statement& statement, int first = 0) {
     r.artistName = statement.text(first + 11);
     r.copyright = statement.text(first + 12);
     r.countSource = statement.text(first + 13);
+    if (auto image = statement.optionalInteger(first + 14)) r.imageCount = static_cast<std::uint64_t>(*image);
     return r;
+}
+
+std::optional<std::int64_t> storedCount(const std::optional<std::uint64_t>& count) {
+    return count ? std::optional<std::int64_t>(static_cast<std::int64_t>(*count)) : std::nullopt;
+}
+
+// The row that is this reading already: the body at its shutter count, or a photo
+// with no shutter count at its image count and date taken. ?1 the body's key, ?2 the
+// shutter count (NULL for none), ?3 the image count, ?4 the date taken.
+constexpr std::string_view kSameReading =
+    "body = ?1 AND shutter_count IS ?2"
+    " AND (?2 IS NOT NULL OR (image_count IS ?3 AND coalesce(recorded_at, '') = coalesce(?4, '')))";
+
+void bindSameReading(sql::Statement& statement, const Reading& stored, int first) {
+    statement.bind(first, bodyKey(stored.make, stored.model, stored.serial));
+    if (hasShutterCount(stored))
+        statement.bind(first + 1, static_cast<std::int64_t>(stored.shutterCount));
+    else
+        statement.bindNull(first + 1);
+    statement.bind(first + 2, storedCount(stored.imageCount));
+    statement.bind(first + 3, stored.recordedAt);
+}
+
+// Whether a count is past what the history takes (a server's bounds, as the desk keeps them).
+bool countsTooLarge(const Reading& reading) {
+    return reading.shutterCount > kMaxStoredCount || reading.mechanicalShutterCount.value_or(0) > kMaxStoredCount ||
+           reading.imageCount.value_or(0) > kMaxImageCount;
 }
 
 }  // namespace
@@ -410,15 +438,18 @@ bool SqliteStore::insert(const Reading& given) {
     const Reading r = storableReading(given);
     auto statement = db_.prepare(
         "INSERT INTO reading (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at,"
-        " origin, firmware_version, owner_name, artist_name, copyright, count_source, body)"
-        " SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15"
+        " origin, firmware_version, owner_name, artist_name, copyright, count_source, body, image_count)"
+        " SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16"
         // The body's count read another way (over USB, from its photo) is the same reading.
-        " WHERE NOT EXISTS (SELECT 1 FROM reading WHERE body = ?15 AND shutter_count = ?4)"
+        " WHERE NOT EXISTS (SELECT 1 FROM reading WHERE body = ?15 AND shutter_count IS ?4"
+        " AND (?4 IS NOT NULL OR (image_count IS ?16 AND coalesce(recorded_at, '') = coalesce(?7, ''))))"
         " ON CONFLICT (make, model, serial, shutter_count) DO NOTHING");
     statement.bind(1, r.make).bind(2, r.model).bind(3, r.serial);
-    statement.bind(4, static_cast<std::int64_t>(r.shutterCount));
-    statement.bind(5, r.mechanicalShutterCount ? std::optional<std::int64_t>(static_cast<std::int64_t>(*r.mechanicalShutterCount))
-                                               : std::nullopt);
+    if (hasShutterCount(r))
+        statement.bind(4, static_cast<std::int64_t>(r.shutterCount));
+    else
+        statement.bindNull(4);
+    statement.bind(5, storedCount(r.mechanicalShutterCount));
     statement.bind(6, sourceName(r.source));
     if (r.recordedAt.empty())
         statement.bindNull(7);
@@ -427,6 +458,7 @@ bool SqliteStore::insert(const Reading& given) {
     statement.bind(8, r.readAt).bind(9, r.origin).bind(10, r.firmwareVersion).bind(11, r.ownerName);
     statement.bind(12, r.artistName).bind(13, r.copyright).bind(14, r.countSource);
     statement.bind(15, bodyKey(r.make, r.model, r.serial));
+    statement.bind(16, storedCount(r.imageCount));
     statement.run();
     return db_.changes() > 0;
 }
@@ -435,6 +467,8 @@ std::string SqliteStore::record(const Reading& reading, bool* added) {
     constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(INT64_MAX);
     if (reading.shutterCount > kLargest || reading.mechanicalShutterCount.value_or(0) > kLargest)
         return "The reading was not recorded in the history: its count is too large to be a count.";
+    if (reading.imageCount.value_or(0) > kMaxImageCount)
+        return "The reading was not recorded in the history: its image count is past the counter's 15 bits.";
     try {
         const bool made = insert(reading);
         if (added) *added = made;
@@ -479,24 +513,22 @@ void SqliteStore::readWhole(const std::function<void()>& read) {
 }
 
 std::string SqliteStore::keepToSend(const Reading& reading, std::int64_t* id) {
-    if (reading.shutterCount > kMaxStoredCount || reading.mechanicalShutterCount.value_or(0) > kMaxStoredCount)
-        return "The reading was not kept to be sent: its count is too large to be a count.";
+    if (countsTooLarge(reading)) return "The reading was not kept to be sent: its count is too large to be a count.";
     // Kept and marked at once: a run killed between the two would leave a reading on
     // this desk that nothing sends.
     const auto keep = [&] {
         sql::Transaction transaction(db_);
         insert(reading);
         // The body's row at that count, whichever run recorded it first.
+        const std::string same(kSameReading);
         auto mark = db_.prepare("INSERT OR IGNORE INTO to_send (reading)"
-                                " SELECT id FROM reading WHERE body = ?1 AND shutter_count = ?2 ORDER BY id LIMIT 1");
+                                " SELECT id FROM reading WHERE " + same + " ORDER BY id LIMIT 1");
         const Reading stored = storableReading(reading);
-        mark.bind(1, bodyKey(stored.make, stored.model, stored.serial));
-        mark.bind(2, static_cast<std::int64_t>(reading.shutterCount));
+        bindSameReading(mark, stored, 1);
         mark.run();
         if (id) {
-            auto row = db_.prepare("SELECT id FROM reading WHERE body = ?1 AND shutter_count = ?2 ORDER BY id LIMIT 1");
-            row.bind(1, bodyKey(stored.make, stored.model, stored.serial));
-            row.bind(2, static_cast<std::int64_t>(reading.shutterCount));
+            auto row = db_.prepare("SELECT id FROM reading WHERE " + same + " ORDER BY id LIMIT 1");
+            bindSameReading(row, stored, 1);
             *id = row.step() ? row.integer(0) : 0;
         }
         transaction.commit();
@@ -546,7 +578,7 @@ void SqliteStore::query(std::string_view where, std::string_view name, const std
         " JOIN (SELECT body AS maker_body, min(nullif(upper(make), '')) AS maker FROM reading GROUP BY body)"
         " ON maker_body = body ";
     sql += where;
-    sql += " ORDER BY maker, body, recorded_at IS NULL, recorded_at, shutter_count";
+    sql += " ORDER BY maker, body, recorded_at IS NULL, recorded_at, shutter_count, image_count";
     auto statement = db_.prepare(sql);
     if (!where.empty()) {
         const auto [model, modelWithoutMaker] = modelKeysOfName(name);

@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = FRAMETICK_PHOTO_FIXTURES;
 
 const std::vector<std::string> kBodyMembers{
-    "make", "model", "product_name", "serial_number", "latest_count", "latest_recorded_at", "readings_count",
+    "make", "model", "product_name", "serial_number", "latest_count", "latest_image_count", "latest_recorded_at", "readings_count",
     "first_reading", "last_reading", "count_went_down", "shots_per_month", "rated_shutter_life", "wear_percent",
     "rated_life_reached", "rated_life_date"};
-const std::vector<std::string> kReadingMembers{"shutter_count", "mechanical_shutter_count", "source", "origin",
+const std::vector<std::string> kReadingMembers{"shutter_count", "mechanical_shutter_count", "image_count", "source", "origin",
                                                 "recorded_at", "read_at", "serial_number"};
 
 std::string slurp(const fs::path& path) {
@@ -227,8 +227,9 @@ TEST_F(HistoryCli, ImportLeavesItsFileAndFolderAsTheyWere) {
         const char* said;
     };
     const Case cases[] = {
-        {"intact", false, false, 0, "2 readings of"},
-        {"damaged", true, false, 0, "2 readings of"},
+        // A photo's image count among them, carried out of a damaged file too.
+        {"intact", false, false, 0, "3 readings of"},
+        {"damaged", true, false, 0, "3 readings of"},
         {"no_history_at_all", false, true, 1, "cannot be read"},
     };
     for (const auto& c : cases) {
@@ -239,7 +240,8 @@ TEST_F(HistoryCli, ImportLeavesItsFileAndFolderAsTheyWere) {
             std::ofstream(desk) << "a list of lenses, not a database";
         } else {
             ::setenv("FRAMETICK_HISTORY", desk.c_str(), 1);
-            ASSERT_EQ(runCli({"--photo", fixture("Stonehenge.exv").string(), fixture("RAW_PENTAX_K30.exv").string()}).exitCode, 0);
+            ASSERT_EQ(runCli({"--photo", fixture("Stonehenge.exv").string(), fixture("RAW_PENTAX_K30.exv").string(),
+                              fixture("exiv2-pr1409.exv").string()}).exitCode, 0);
             ::setenv("FRAMETICK_HISTORY", history_.c_str(), 1);
         }
         if (c.damage) {
@@ -257,6 +259,8 @@ TEST_F(HistoryCli, ImportLeavesItsFileAndFolderAsTheyWere) {
         for (const auto& entry : fs::directory_iterator(folder)) after[entry.path().filename().string()] = slurp(entry.path());
         EXPECT_EQ(after, before) << c.name;
     }
+    const auto imported = nlohmann::json::parse(runCli({"--history", "8CQ00434", "--json"}).out);
+    EXPECT_EQ(imported["bodies"].at(0)["readings"].at(0)["image_count"], 7);
 }
 
 // What is no file at the history's path is refused at once, by --history and by a
@@ -353,6 +357,60 @@ TEST_F(HistoryCli, UsageErrors) {
         EXPECT_EQ(result.exitCode, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "") << ": " << result.err;
         EXPECT_EQ(result.out, "");
     }
+}
+
+// A Fujifilm photo's image counter: recorded once, listed, as JSON and in a report as
+// an image count, never as a shutter count (no wear, no pace, no point on the chart);
+// the body's own count over USB sums it up once there is one.
+TEST_F(HistoryCli, AnImageCountIsRecordedAndShownAsSuch) {
+    const auto photo = fixture("exiv2-pr1409.exv");
+    // Exit status 1: no shutter count was read.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(runCli({"--photo", photo.string()}).exitCode, 1);
+    const std::string summary = "FUJIFILM X-T3, serial 8CQ00434: image count 7 (not a shutter count) on 2018-09-06; 1 reading";
+    const std::string listed = "2018-09-06T15:23:59  image count 7 (not a shutter count)  photo  " + photo.string();
+    EXPECT_EQ(lines(runCli({"--history"}).out), std::vector<std::string>{summary});
+    EXPECT_EQ(lines(runCli({"--history", "8CQ00434"}).out), (std::vector<std::string>{summary, listed}));
+
+    const auto json = runCli({"--history", "8CQ00434", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto body = nlohmann::json::parse(json.out)["bodies"].at(0);
+    EXPECT_EQ(body["latest_image_count"], 7);
+    for (const char* member : {"latest_count", "shots_per_month", "wear_percent", "rated_life_date"})
+        EXPECT_TRUE(body[member].is_null()) << member;
+    ASSERT_EQ(body["readings"].size(), 1u);
+    EXPECT_EQ(body["readings"][0]["image_count"], 7);
+    EXPECT_TRUE(body["readings"][0]["shutter_count"].is_null());
+
+    // The page, from the history and from the photo's own run.
+    const auto fromHistory = root_ / "history.html", fromPhoto = root_ / "photo.html";
+    ASSERT_EQ(runCli({"--history", "8CQ00434", "--report", fromHistory.string()}).exitCode, 0);
+    const auto photoRun = runCli({"--photo", photo.string(), "--report", fromPhoto.string()});
+    EXPECT_EQ(photoRun.exitCode, 1);
+    EXPECT_NE(photoRun.err.find("report written to " + fromPhoto.string()), std::string::npos) << photoRun.err;
+    for (const auto& page : {fromHistory, fromPhoto}) {
+        const std::string html = slurp(page);
+        EXPECT_NE(html.find("<td id=\"shutter_count\">image count 7 (not a shutter count)</td>"), std::string::npos) << html;
+        EXPECT_NE(html.find("<p class=\"wear\" id=\"wear\">This body&#39;s readings give its image counter only"),
+                  std::string::npos);
+        EXPECT_NE(html.find("<p id=\"pace\">An image count gives no pace.</p>"), std::string::npos);
+        EXPECT_EQ(html.find("data-count="), std::string::npos);
+    }
+
+    // Read over USB: the body's count sums it up; the photo stays an image count.
+    const auto usb = scenario("x-t3.json", R"({"cameras": [{"properties": {"2": "X-T3", "21": "8CQ00434"}, "shutter_count": 5000}]})");
+    ASSERT_EQ(runCli({"--virtual-camera=" + usb.string()}).exitCode, 0);
+    const auto both = lines(runCli({"--history", "8CQ00434"}).out);
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(both[0], "FUJIFILM X-T3, serial 8CQ00434: 5,000 on " + today() + "; 2 readings");
+    EXPECT_EQ(both[1], listed);
+    EXPECT_TRUE(both[2].starts_with(today()) && both[2].find("  5,000  camera  virtual camera") != std::string::npos) << both[2];
+    const auto usbPage = root_ / "usb.html";
+    ASSERT_EQ(runCli({"--history", "8CQ00434", "--report", usbPage.string()}).exitCode, 0);
+    const std::string html = slurp(usbPage);
+    EXPECT_NE(html.find("<td id=\"shutter_count\">5,000</td>"), std::string::npos);
+    EXPECT_NE(html.find("data-count=\"5000\""), std::string::npos);
+    EXPECT_EQ(html.find("data-count=\"7\""), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"num\">image count 7 (not a shutter count)</td>"), std::string::npos);
 }
 
 // Outside texts in a report: a camera's owner, artist and copyright, a photo's file name.

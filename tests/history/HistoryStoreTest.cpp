@@ -12,7 +12,9 @@
 #include "RawFile.h"
 #include "Readings.h"
 #include "TempFolder.h"
+#include "history/BodyKey.h"
 #include "history/HistoryStore.h"
+#include "history/sqlite/SqliteStore.h"
 #include "history/sqlite/Schema.h"
 
 namespace frametick::history {
@@ -21,6 +23,8 @@ namespace {
 using test::movedAside;
 using test::kLayoutOneTables;
 using test::kLayoutTwoAdditions;
+using test::kLayoutThreeAdditions;
+using test::kLayoutFourAdditions;
 using test::RawFile;
 using test::reading;
 using test::writeBytes;
@@ -62,6 +66,86 @@ TEST(HistorySchema, AVersionOneFileIsMigratedAndKeepsItsReadings) {
     EXPECT_EQ(rows[0].shutterCount, 48213u);
     EXPECT_EQ(rows[0].ownerName, "");  // a column the old layout lacked
     EXPECT_EQ(rows[1].ownerName, "Ada");
+}
+
+// Layout 4, the last without a photo's image count: read as it is, then migrated by
+// a writer with every reading kept under its id (what waits to be sent still named by
+// it), and a photo's image count recorded beside them.
+TEST(HistorySchema, AVersionFourFileGainsTheImageCountAndKeepsItsReadings) {
+    TempFolder folder;
+    const auto path = folder / "history.sqlite";
+    const std::string body = bodyKey("FUJIFILM", "X-T5", "5AB01234");
+    {
+        RawFile raw(path);
+        raw.exec(std::string(kLayoutOneTables) + kLayoutTwoAdditions + kLayoutThreeAdditions + kLayoutFourAdditions +
+                 "INSERT INTO reading (id, make, model, serial, shutter_count, source, recorded_at, read_at, body) VALUES"
+                 " (7, 'FUJIFILM', 'X-T5', '5AB01234', 4321, 'camera', '2025-06-01T09:00:00Z', '2025-06-01T09:00:00Z', '" + body + "'),"
+                 " (9, 'FUJIFILM', 'X-T5', '5AB01234', 4400, 'camera', '2025-07-01T09:00:00Z', '2025-07-01T09:00:00Z', '" + body + "');"
+                 "INSERT INTO to_send VALUES (9);"
+                 "PRAGMA application_id = 1179929416; PRAGMA user_version = 4;");
+    }
+    {
+        auto reader = HistoryStore::openForReading(path);
+        ASSERT_TRUE(reader.store);
+        EXPECT_EQ(reader.store->readingsOf("5AB01234").size(), 2u);
+        EXPECT_EQ(RawFile(path).text("PRAGMA user_version"), "4");  // migrated in memory only
+    }
+    auto opened = SqliteStore::open(path);
+    ASSERT_TRUE(opened.store);
+    EXPECT_TRUE(opened.messages.empty());
+    EXPECT_EQ(RawFile(path).text("PRAGMA user_version"), std::to_string(kSchemaVersion));
+    auto& store = static_cast<SqliteStore&>(*opened.store);
+    const auto waiting = store.waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].id, 9);
+    EXPECT_EQ(waiting[0].reading.shutterCount, 4400u);
+    auto photo = reading("5AB01234", 0, "2025-08-01T09:00:00Z", "X-T5");
+    photo.make = "FUJIFILM";
+    photo.imageCount = 321;
+    bool added = false;
+    EXPECT_EQ(store.record(photo, &added), "");
+    EXPECT_TRUE(added);
+    opened.store.reset();
+    // The migrated file is of this layout: opened again, nothing is moved aside.
+    auto again = HistoryStore::open(path);
+    ASSERT_TRUE(again.store);
+    EXPECT_TRUE(again.messages.empty());
+    const auto rows = again.store->readingsOf("5AB01234");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].shutterCount, 4321u);
+    EXPECT_EQ(rows[1].shutterCount, 4400u);
+    EXPECT_EQ(rows[2].imageCount, std::optional<std::uint64_t>(321));
+    EXPECT_EQ(RawFile(path).text("SELECT group_concat(id) FROM (SELECT id FROM reading ORDER BY id)"), "7,9,10");
+}
+
+// A photo's image count kept on a desk for its server: one row and one place in the
+// queue however often it is kept, named by the id it was kept under; another day's
+// photo at the same number, and the body's shutter count at it, wait apart.
+TEST(HistoryStore, AnImageCountWaitsToBeSentOnce) {
+    TempFolder folder;
+    auto opened = SqliteStore::open(folder / "desk.sqlite");
+    ASSERT_TRUE(opened.store);
+    auto& desk = static_cast<SqliteStore&>(*opened.store);
+    auto photo = reading("5AB01234", 0, "2026-01-01T10:00:00Z", "X-T5");
+    photo.imageCount = 500;
+    auto undated = photo;
+    undated.recordedAt.clear();
+    auto later = photo;
+    later.recordedAt = "2027-01-01T10:00:00Z";
+    auto usb = reading("5AB01234", 500, "2026-01-01T10:00:00Z", "X-T5", Source::Camera);
+    std::vector<std::int64_t> ids;
+    for (const auto& r : {photo, photo, undated, undated, later, usb}) {
+        std::int64_t id = 0;
+        ASSERT_EQ(desk.keepToSend(r, &id), "");
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 1, 2, 2, 3, 4}));
+    const auto waiting = desk.waiting();
+    ASSERT_EQ(waiting.size(), 4u);
+    EXPECT_EQ(waiting[0].reading.imageCount, std::optional<std::uint64_t>(500));
+    EXPECT_EQ(waiting[1].reading.recordedAt, "");
+    EXPECT_EQ(waiting[3].reading.imageCount, std::nullopt);
+    EXPECT_EQ(waiting[3].reading.shutterCount, 500u);
 }
 
 TEST(HistorySchema, TheQuickLayoutCheckKnowsTheLayoutTheStepsMake) { EXPECT_TRUE(currentLayoutWrittenOut()); }

@@ -22,4 +22,13 @@ inline constexpr const char* kLayoutTwoAdditions =
     "ALTER TABLE reading ADD COLUMN copyright TEXT NOT NULL DEFAULT '';"
     "CREATE INDEX reading_serial ON reading (serial);";
 
+// What layout 3 added to layout 2: the body's key, and its index as the migration
+// makes it once the keys are in.
+inline constexpr const char* kLayoutThreeAdditions =
+    "ALTER TABLE reading ADD COLUMN body TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX reading_body ON reading (body, shutter_count);";
+
+// What layout 4 added to layout 3: the readings that wait for a server.
+inline constexpr const char* kLayoutFourAdditions = "CREATE TABLE to_send (reading INTEGER PRIMARY KEY);";
+
 }  // namespace frametick::test

@@ -26,8 +26,19 @@ struct Case {
 
 std::vector<std::string> counts(const std::vector<Reading>& readings) {
     std::vector<std::string> out;
-    for (const auto& r : readings) out.push_back(r.serial + ":" + std::to_string(r.shutterCount));
+    for (const auto& r : readings)
+        out.push_back(r.serial + ":" + (r.imageCount ? "image " + std::to_string(*r.imageCount) : std::to_string(r.shutterCount)));
     return out;
+}
+
+// A Fujifilm photo that tells its image counter only.
+Reading imageCounted(std::uint64_t imageCount, std::string recordedAt = "2026-01-01T10:00:00Z", std::string serial = "5AB01234") {
+    Reading r = reading(std::move(serial), 0, std::move(recordedAt), "X-T5");
+    r.make = "FUJIFILM";
+    r.imageCount = imageCount;
+    r.origin = "/photos/DSCF" + std::to_string(imageCount) + ".JPG";
+    r.countSource = "Fujifilm 0x1438 ImageCount";
+    return r;
 }
 
 const Case kCases[] = {
@@ -91,6 +102,60 @@ const Case kCases[] = {
          EXPECT_EQ(all[0].copyright, r.copyright);
          EXPECT_EQ(all[0].mechanicalShutterCount, std::optional<std::uint64_t>(40));
          EXPECT_EQ(store.readingsOf("plain").at(0).mechanicalShutterCount, std::nullopt);
+     }},
+    {"a_photo_at_its_image_count_and_date_is_one_reading_and_never_a_shutter_count",
+     [](HistoryStore& store) {
+         bool added = false;
+         ASSERT_EQ(store.record(imageCounted(12345), &added), "");
+         EXPECT_TRUE(added);
+         // The same photo read again, from another path.
+         auto again = imageCounted(12345);
+         again.origin = "/card/DCIM/DSCF2345.JPG";
+         ASSERT_EQ(store.record(again, &added), "");
+         EXPECT_FALSE(added);
+         // The counter wrapped, or firmware reset it: the same number on another day is another photo.
+         ASSERT_EQ(store.record(imageCounted(12345, "2027-03-01T10:00:00Z"), &added), "");
+         EXPECT_TRUE(added);
+         // An undated photo is kept once too.
+         ASSERT_EQ(store.record(imageCounted(7, ""), &added), "");
+         EXPECT_TRUE(added);
+         ASSERT_EQ(store.record(imageCounted(7, ""), &added), "");
+         EXPECT_FALSE(added);
+         // The body's own count over USB at the same number and date, after the photo
+         // and before it: neither swallows the other.
+         auto usb = reading("5AB01234", 12345, "2026-01-01T10:00:00Z", "X-T5", Source::Camera);
+         usb.make = "FUJIFILM";
+         ASSERT_EQ(store.record(usb, &added), "");
+         EXPECT_TRUE(added);
+         usb.shutterCount = 600;
+         usb.recordedAt = "2026-02-01T10:00:00Z";
+         ASSERT_EQ(store.record(usb, &added), "");
+         EXPECT_TRUE(added);
+         ASSERT_EQ(store.record(imageCounted(600, "2026-02-01T10:00:00Z"), &added), "");
+         EXPECT_TRUE(added);
+         // Another body's photo at the same number and date.
+         ASSERT_EQ(store.record(imageCounted(12345, "2026-01-01T10:00:00Z", "5AB09999"), &added), "");
+         EXPECT_TRUE(added);
+         // At the counter's top: 15 bits.
+         ASSERT_EQ(store.record(imageCounted(kMaxImageCount, "2026-06-01T10:00:00Z"), &added), "");
+         EXPECT_TRUE(added);
+         // Within a date the reading with no shutter count first, as a file and a server both sort it.
+         EXPECT_EQ(counts(store.readingsOf("5AB01234")),
+                   (std::vector<std::string>{"5AB01234:image 12345", "5AB01234:12345", "5AB01234:image 600", "5AB01234:600",
+                                             "5AB01234:image 32767", "5AB01234:image 12345", "5AB01234:image 7"}));
+         EXPECT_EQ(store.readings().size(), 8u);
+         const auto photo = store.readingsOf("5AB01234").front();
+         EXPECT_EQ(photo.imageCount, std::optional<std::uint64_t>(12345));
+         EXPECT_FALSE(hasShutterCount(photo));
+         EXPECT_EQ(photo.mechanicalShutterCount, std::nullopt);
+         EXPECT_EQ(photo.countSource, "Fujifilm 0x1438 ImageCount");
+         EXPECT_EQ(photo.origin, "/photos/DSCF12345.JPG");
+         EXPECT_TRUE(hasShutterCount(store.readingsOf("5AB01234").at(1)));
+     }},
+    {"an_image_count_past_15_bits_is_refused",
+     [](HistoryStore& store) {
+         EXPECT_NE(store.record(imageCounted(kMaxImageCount + 1)), "");
+         EXPECT_TRUE(store.readings().empty());
      }},
     {"a_count_past_signed_64_bits_is_refused",
      [](HistoryStore& store) {

@@ -349,6 +349,27 @@ private slots:
         QCOMPARE(QString::fromUtf8(page).replace(madeAt, QString()), QString::fromUtf8(expected).replace(madeAt, QString()));
     }
 
+    // A Fujifilm photo's image counter: Save Report writes the page --photo --report
+    // writes, the count as an image count, with no wear and no point on the chart.
+    void saveReportOfAnImageCountIsTheCommandLinesPage() {
+        Window w(scenario(QStringLiteral("good.json")));
+        const QString photo = kFixtures + QStringLiteral("/exiv2-pr1409.exv");
+        w.form.openFiles({photo.toStdString()});
+        QVERIFY(w.action(ui::MenuCommand::SaveReport)->isEnabled());
+        const QString page = home_.path() + QStringLiteral("/window.html");
+        QCOMPARE(w.sharing.saveReport(w.form.readings().shown(), page.toStdString()), std::string());
+        const QByteArray html = slurp(page);
+        QVERIFY2(html.contains("<td id=\"shutter_count\">image count 7 (not a shutter count)</td>"), html.constData());
+        QVERIFY(html.contains("<p id=\"pace\">An image count gives no pace.</p>"));
+        QVERIFY(!html.contains("data-count="));
+
+        const QString cliPage = home_.path() + QStringLiteral("/cli.html");
+        cliOutput({QStringLiteral("--photo"), photo, QStringLiteral("--report"), cliPage});
+        static const QRegularExpression madeAt(QStringLiteral(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ?)"));
+        QCOMPARE(QString::fromUtf8(html).replace(madeAt, QString()),
+                 QString::fromUtf8(slurp(cliPage)).replace(madeAt, QString()));
+    }
+
     // Where the history knows the body, the line under the fields gives its pace and
     // the projected end of its rated life beneath where the count came from, as
     // frametick-cli --history says them for the same history.

@@ -333,12 +333,17 @@ private slots:
     }
 
     // Fujifilm's image counter fills the count field as an image count: the status and
-    // the tooltip say so, no wear is given, nothing is recorded; a photo with a shutter
-    // count dropped beside it is the one shown.
+    // the tooltip say so, no wear is given, and the history records it as an image
+    // count with no shutter count; a photo with a shutter count dropped beside it is
+    // the one shown.
     void imageCountIsShownAsSuch() {
         ShownWindow w;
         int recorded = 0;
-        w.form.readings().setRecorder([&](history::Reading&) { ++recorded; });
+        history::Reading record;
+        w.form.readings().setRecorder([&](history::Reading& r) {
+            ++recorded;
+            record = r;
+        });
         QVERIFY(w.drop({fixture(kFujifilm)}));
         QCOMPARE(edit(w.form, kShutterCountField)->text(), QStringLiteral("7 (image count, not a shutter count)"));
         QCOMPARE(w.status(), q(photo_text::kImageCountDone));
@@ -347,7 +352,11 @@ private slots:
         QVERIFY(lines.front().startsWith(q(photo_text::kFromPhoto) + kFujifilm));
         QCOMPARE(lines.back(), q(photo::kImageCountNote));
         QCOMPARE(edit(w.form, Field::Edit1)->text(), QStringLiteral("X-T3"));
-        QCOMPARE(recorded, 0);
+        QCOMPARE(recorded, 1);
+        QCOMPARE(record.imageCount, std::optional<std::uint64_t>(7));
+        QVERIFY(!history::hasShutterCount(record));
+        QCOMPARE(record.mechanicalShutterCount, std::optional<std::uint64_t>());
+        QCOMPARE(record.serial, std::string("8CQ00434"));
 
         QVERIFY(w.drop({fixture(kFujifilm), fixture(kNikon)}));
         QCOMPARE(fieldTexts(w.form), expectedFields(read(fixture(kNikon))));

@@ -24,6 +24,7 @@
 #include "DeskRun.h"
 #include "TestServer.h"
 #include "history/OpenHistory.h"
+#include "history/postgresql/PgSchema.h"
 
 namespace frametick::history {
 namespace {
@@ -173,7 +174,9 @@ const Fault kFaults[] = {
          t.hold({"SELECT pg_advisory_lock(" + kLockKey + ")"});
      },
      {}, {reading("A", 1)}, "another desk held the layout's lock", 1, 0, 1},
-    {"layout_of_a_newer_frametick", nullptr, [](Trial& t) { t.exec("UPDATE frametick_layout SET version = 6"); }, {},
+    {"layout_of_a_newer_frametick", nullptr, [](Trial& t) {
+         t.exec("UPDATE frametick_layout SET version = " + std::to_string(postgresql::kServerLayoutVersion + 1));
+     }, {},
      {reading("A", 1)}, "laid out by a newer Frametick", 1, 0, 1},
     {"another_programs_table", nullptr,
      [](Trial& t) {

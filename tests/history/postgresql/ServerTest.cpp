@@ -19,6 +19,7 @@
 #include "history/BodyKey.h"
 #include "keeping/HistoryRecording.h"
 #include "history/OpenHistory.h"
+#include "history/postgresql/PgSchema.h"
 #include "history/sqlite/SqliteStore.h"
 
 namespace frametick::history {
@@ -125,7 +126,7 @@ TEST(SharedHistory, TwoDesksMigrateAnOlderLayoutAtOnce) {
         return opened.store->record(reading("D" + std::to_string(desk), 1)).empty() ? 0 : 3;
     });
     EXPECT_EQ(ok, 2);
-    EXPECT_EQ(scalar(conninfo, "SELECT max(version) FROM frametick_layout"), 5);
+    EXPECT_EQ(scalar(conninfo, "SELECT max(version) FROM frametick_layout"), postgresql::kServerLayoutVersion);
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM frametick_layout"), 1);
     // Only the body's key is unique: two desks' same reading at once keeps the first row.
     EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM pg_constraint WHERE conrelid = 'reading'::regclass AND contype = 'u'"), 0);
@@ -135,6 +136,56 @@ TEST(SharedHistory, TwoDesksMigrateAnOlderLayoutAtOnce) {
     auto opened = openHistory(serverPlace(conninfo), true);
     ASSERT_TRUE(opened.store);
     EXPECT_EQ(opened.store->readingsOf("2567806").size(), 1u);
+}
+
+// Layout 5 as a server of the previous build holds it, with a desk that may add the
+// columns it had: migrated by its owner, its readings kept, and the desk may add a
+// photo's image count, and only what it could add before.
+TEST(SharedHistory, TheOwnerMigratesLayoutFiveAndItsDesksMayAddImageCounts) {
+    const auto conninfo = server().freshDatabase();
+    ASSERT_TRUE(openHistory(serverPlace(conninfo), false).store);
+    {
+        pq::Connection c(conninfo);
+        // Step 6 undone: what a layout 5 server holds.
+        for (const char* sql :
+             {"DROP INDEX reading_image", "ALTER TABLE reading DROP COLUMN image_count",
+              "ALTER TABLE reading ALTER COLUMN shutter_count SET NOT NULL", "UPDATE frametick_layout SET version = 5",
+              "INSERT INTO reading (make, model, serial, shutter_count, source, recorded_at, read_at, body) VALUES"
+              " ('FUJIFILM', 'X-T5', '5AB01234', 4321, 'camera', '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z', E'X-T5\t5AB01234')",
+              "DROP ROLE IF EXISTS frametick_layout5_desk", "DROP ROLE IF EXISTS frametick_layout5_reader",
+              "CREATE ROLE frametick_layout5_desk LOGIN", "CREATE ROLE frametick_layout5_reader LOGIN",
+              "GRANT SELECT ON frametick_layout, reading TO frametick_layout5_desk, frametick_layout5_reader",
+              "GRANT INSERT (make, model, serial, shutter_count, mechanical_count, source, recorded_at, read_at, origin,"
+              " firmware_version, owner_name, artist_name, copyright, count_source, body) ON reading TO frametick_layout5_desk"})
+            c.exec(sql);
+    }
+    const auto as = [&](const std::string& role) {
+        return conninfo.substr(0, conninfo.find("user=")) + "user=" + role +
+               conninfo.substr(conninfo.find(' ', conninfo.find("user=")));
+    };
+    auto photo = reading("5AB01234", 0, "2026-02-01T00:00:00Z", "X-T5");
+    photo.make = "FUJIFILM";
+    photo.imageCount = 321;
+    // Before the owner has migrated it, a desk leaves it alone.
+    EXPECT_FALSE(openHistory(serverPlace(as("frametick_layout5_desk")), false).store);
+    {
+        auto owner = openHistory(serverPlace(conninfo), false);
+        ASSERT_TRUE(owner.store);
+    }
+    EXPECT_EQ(scalar(conninfo, "SELECT max(version) FROM frametick_layout"), postgresql::kServerLayoutVersion);
+    auto desk = openHistory(serverPlace(as("frametick_layout5_desk")), false);
+    ASSERT_TRUE(desk.store) << desk.messages.at(0);
+    EXPECT_EQ(desk.store->record(photo), "");
+    const auto readings = desk.store->readingsOf("5AB01234");
+    ASSERT_EQ(readings.size(), 2u);
+    EXPECT_EQ(readings[0].shutterCount, 4321u);
+    EXPECT_EQ(readings[1].imageCount, std::optional<std::uint64_t>(321));
+    // The role that could only read still cannot add.
+    auto reader = openHistory(serverPlace(as("frametick_layout5_reader")), false);
+    ASSERT_TRUE(reader.store);
+    photo.imageCount = 322;
+    EXPECT_NE(reader.store->record(photo), "");
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 2);
 }
 
 TEST(SharedHistory, AnotherProgramsTableIsLeftAlone) {
@@ -309,7 +360,10 @@ TEST(SharedHistory, ImportTwiceAddsNothingTheSecondTime) {
     const auto file = folder.path() / "desk.sqlite";
     {
         auto opened = SqliteStore::open(file);
-        for (const auto& r : {reading("1", 10), reading("1", 20), reading("2", 5), reading("0002", 5)})
+        // A photo's image count too, which arrives as one.
+        auto photo = reading("1", 0);
+        photo.imageCount = 7;
+        for (const auto& r : {reading("1", 10), reading("1", 20), reading("2", 5), reading("0002", 5), photo})
             ASSERT_EQ(opened.store->record(r), "");
     }
     const auto conninfo = server().freshDatabase();
@@ -326,12 +380,13 @@ TEST(SharedHistory, ImportTwiceAddsNothingTheSecondTime) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string first = import();
-    EXPECT_NE(first.find("3 readings of \"" + file.string() + "\" imported into 127.0.0.1:"), std::string::npos) << first;
-    EXPECT_NE(first.find(": 2 new, 1 there already."), std::string::npos) << first;
-    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 3);
+    EXPECT_NE(first.find("4 readings of \"" + file.string() + "\" imported into 127.0.0.1:"), std::string::npos) << first;
+    EXPECT_NE(first.find(": 3 new, 1 there already."), std::string::npos) << first;
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 4);
+    EXPECT_EQ(scalar(conninfo, "SELECT image_count FROM reading WHERE shutter_count IS NULL"), 7);
     const std::string second = import();
-    EXPECT_NE(second.find(": 0 new, 3 there already."), std::string::npos) << second;
-    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 3);
+    EXPECT_NE(second.find(": 0 new, 4 there already."), std::string::npos) << second;
+    EXPECT_EQ(scalar(conninfo, "SELECT count(*) FROM reading"), 4);
 }
 
 // A row of the file the server refuses for what it holds is skipped and counted;
@@ -453,6 +508,14 @@ TEST(SharedHistory, TheDocumentedSetupLetsADeskRecordAndReadOnly) {
     EXPECT_EQ(desk.store->record(reading("1", 10), &added), "");
     EXPECT_FALSE(added);
     EXPECT_EQ(desk.store->readingsOf("1").size(), 1u);
+    // A photo's image count, which a desk adds as a reading of its own.
+    auto photo = reading("1", 0);
+    photo.imageCount = 10;
+    EXPECT_EQ(desk.store->record(photo, &added), "");
+    EXPECT_TRUE(added);
+    EXPECT_EQ(desk.store->record(photo, &added), "");
+    EXPECT_FALSE(added);
+    EXPECT_EQ(desk.store->readingsOf("1").size(), 2u);
 
     pq::Connection raw(at + "frametick_desk1");
     EXPECT_NO_THROW(raw.exec(handInsert("", "")));  // the row below are refused for what they change, not for the rest
@@ -474,6 +537,12 @@ TEST(SharedHistory, TheDocumentedSetupLetsADeskRecordAndReadOnly) {
         {"counts past 32 bits", "INSERT INTO reading (make, model, serial, shutter_count, source, read_at, body)"
                                 " VALUES ('Nikon', 'D1', '5', 9200000000000000000, 'camera', 'x', E'D1\\t5')"},
         {"writes 5,000 bytes", handInsert(", owner_name", ", repeat('x', 5000)")},
+        {"gives an image count beside a shutter count", handInsert(", image_count", ", 5")},
+        {"gives neither count", "INSERT INTO reading (make, model, serial, source, read_at, body)"
+                                " VALUES ('Nikon', 'D1', '5', 'camera', 'x', E'D1\\t5')"},
+        {"gives an image count past 15 bits", "INSERT INTO reading (make, model, serial, image_count, source, read_at, body)"
+                                              " VALUES ('Nikon', 'D1', '5', 32768, 'photo', 'x', E'D1\\t5')"},
+        {"hides a photo's image count behind another's", "UPDATE reading SET image_count = 11"},
         {"makes a temporary table", "CREATE TEMP TABLE t (x integer)"},
         {"holds the migration's lock", "SELECT pg_advisory_lock(1179929416)"},
         {"tries the migration's lock", "SELECT pg_try_advisory_xact_lock(1179929416)"},
@@ -486,7 +555,7 @@ TEST(SharedHistory, TheDocumentedSetupLetsADeskRecordAndReadOnly) {
                                                                "user=frametick_desk1 ")),
                  pq::Error)
         << "a desk connects to another database";
-    EXPECT_EQ(scalar(s.conninfo("frametick"), "SELECT count(*) FROM frametick.reading"), 2);
+    EXPECT_EQ(scalar(s.conninfo("frametick"), "SELECT count(*) FROM frametick.reading"), 3);
 
     // A layout older than this build's: the desk says the owner must migrate it, and
     // changes nothing.
