@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <gphoto2/gphoto2-port-result.h>
-#include <gphoto2/gphoto2-result.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +10,7 @@
 #include <cstring>
 
 #include "Gphoto2Result.h"
+#include "LoadedGphoto2.h"
 #include "MakerCounters.h"
 #include "OpenFailureNotes.h"
 #include "PtpIpAddress.h"
@@ -182,6 +180,10 @@ SdkResult Gphoto2Sdk::initialize() {
     timedOut_ = false;
     lostNote_.clear();
     deadline_ = std::chrono::steady_clock::now() + timeout_;
+    if (const std::string& why = libgphoto2().error; !why.empty()) {
+        notes_.push_back(why);
+        return result::kDriverMissing;
+    }
     std::string error;
     auto dir = PrivateDriverDir::create(cameraDriverDir(), kDriverFile, error);
     if (!dir) {
