@@ -45,8 +45,12 @@ const StartupCase kCases[] = {
     {"Version", {"--version"}, {}, joined(joined(kCameraLibraries, kPhotoLibraries), {"libpq.so"})},
     {"OnePhoto", {"--no-history", "--photo", "PHOTO", "--json"}, kPhotoLibraries,
      joined(kCameraLibraries, {"libpq.so"})},
+#ifdef FRAMETICK_CLI_HAS_GPHOTO2
     {"NoCamera", {"--no-history", "--json"}, {"libgphoto2.so", "libgphoto2_port.so"},
      joined(kPhotoLibraries, {"libpq.so"})},
+#else  // a build without the camera backend looks for no camera
+    {"NoCamera", {"--no-history", "--json"}, {}, joined(joined(kCameraLibraries, kPhotoLibraries), {"libpq.so"})},
+#endif
 };
 
 class StartupLibraries : public testing::TestWithParam<StartupCase> {};
