@@ -22,7 +22,7 @@ import tempfile
 import threading
 import time
 
-AIMS = {"no camera": 0.3, "emulator": 0.5}
+AIMS = {"no camera": 0.25, "emulator": 0.5}
 CONFIG_READS = ["cameramodel", "eosserialnumber", "deviceversion", "ownername", "artist", "copyright",
                 "shuttercounter"]
 RUN_TIMEOUT_S = 30
@@ -89,7 +89,7 @@ def main():
                 a.append(timed(ours_cmd, env))
                 b.append(timed(theirs_cmd, env))
             ma, mb = statistics.median(a), statistics.median(b)
-            print(f"{name:<10} {ma * 1000:>11.1f} ms {mb * 1000:>7.1f} ms {ma / mb:>6.2f}x {AIMS[name]:>5.1f}x")
+            print(f"{name:<10} {ma * 1000:>11.1f} ms {mb * 1000:>7.1f} ms {ma / mb:>6.2f}x {AIMS[name]:>5.2f}x")
     finally:
         server.kill()
         server.wait()

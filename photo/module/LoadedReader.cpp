@@ -34,8 +34,7 @@ LoadedModule load() {
     const std::string cannot = "The photo reader (" + path + ") could not be loaded: ";
     const std::string reinstall = "; reinstall Frametick.";
     // Kept loaded for the rest of the process: libexiv2's own state lives in it until
-    // the end. Bound lazily, as a library the program names is: RTLD_NOW would bind
-    // each of libexiv2's thousands of calls at the first photo, used or not.
+    // the end. Bound lazily, as the libraries the program names are.
     void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
