@@ -1,6 +1,6 @@
 // Which shared libraries a run maps (ld.so's own list, LD_DEBUG=files): each of the
-// large ones only where the run uses it, and a photo reader that cannot be loaded
-// says so in the reading's note.
+// large ones only where the run uses it; a photo reader or a libgphoto2 that cannot
+// be loaded is said so.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,26 @@ TEST(PhotoReaderModule, OneThatCannotBeLoadedIsTheReadingsNote) {
     }
     fs::remove_all(root);
 }
+
+#ifdef FRAMETICK_CLI_HAS_GPHOTO2
+// libgphoto2 is loaded at the first camera: where what the loader finds is no library,
+// the reading and the camera list end saying which library and what to install.
+TEST(Libgphoto2AtRunTime, OneThatCannotBeLoadedIsSaid) {
+    const fs::path dir = fs::temp_directory_path() / ("frametick-no-gphoto2-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "libgphoto2.so.6") << "not an ELF file";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--no-history", "--json"}, std::vector<std::string>{"--list-cameras"}}) {
+        SCOPED_TRACE(args.back());
+        const auto result = runCli({"env", "LD_LIBRARY_PATH=" + dir.string()}, args);
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string said = "libgphoto2 (libgphoto2.so.6) could not be loaded: " + (dir / "libgphoto2.so.6").string();
+        EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("install libgphoto2-6 to read a camera"), std::string::npos) << result.err;
+    }
+    fs::remove_all(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace frametick::test
