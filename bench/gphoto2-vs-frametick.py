@@ -19,18 +19,30 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-AIMS = {"no camera": 0.3, "emulator": 0.5}
+AIMS = {"no camera": 0.25, "emulator": 0.5}
 CONFIG_READS = ["cameramodel", "eosserialnumber", "deviceversion", "ownername", "artist", "copyright",
                 "shuttercounter"]
 RUN_TIMEOUT_S = 30
 
 
 def timed(cmd, env):
+    """Wall time to the process's end, waited for in one blocking wait4: a wait with a
+    timeout (subprocess.run's) polls with doubling sleeps, which rounds a 7 ms run up
+    to 16 ms. A run past RUN_TIMEOUT_S is killed and fails the benchmark."""
     start = time.perf_counter()
-    subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT_S)
-    return time.perf_counter() - start
+    process = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    timer = threading.Timer(RUN_TIMEOUT_S, process.kill)
+    timer.start()
+    _, status, _ = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    timer.cancel()
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode < 0:
+        sys.exit(f"{cmd[0]} did not end within {RUN_TIMEOUT_S} s")
+    return elapsed
 
 
 def main():
@@ -77,7 +89,7 @@ def main():
                 a.append(timed(ours_cmd, env))
                 b.append(timed(theirs_cmd, env))
             ma, mb = statistics.median(a), statistics.median(b)
-            print(f"{name:<10} {ma * 1000:>11.1f} ms {mb * 1000:>7.1f} ms {ma / mb:>6.2f}x {AIMS[name]:>5.1f}x")
+            print(f"{name:<10} {ma * 1000:>11.1f} ms {mb * 1000:>7.1f} ms {ma / mb:>6.2f}x {AIMS[name]:>5.2f}x")
     finally:
         server.kill()
         server.wait()

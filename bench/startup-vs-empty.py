@@ -2,7 +2,9 @@
 """Whole-process start-up of frametick-cli against an empty program, side by side in one run.
 
 Times, alternately so all see the same machine load:
-  an empty C program (main returning 0), built here with cc -O2
+  an empty C program (main returning 0), built here with cc -O2: the base of every ratio
+  the same program built as C++ with g++ -O2 and linked with libstdc++, for reference:
+    the part of any C++ program's start that is libstdc++'s (its loading and initialisers)
   frametick-cli --version
   frametick-cli --no-history --photo PHOTO --json   (one photo)
   frametick-cli --no-history --json                 (no camera: the backends' start)
@@ -55,8 +57,13 @@ def main():
     with open(empty + ".c", "w") as f:
         f.write("int main(void) { return 0; }\n")
     subprocess.run(["cc", "-O2", "-o", empty, empty + ".c"], check=True)
+    empty_cxx = os.path.join(work, "empty-cxx")
+    with open(empty_cxx + ".cpp", "w") as f:
+        f.write("int main() { return 0; }\n")
+    # --no-as-needed: libstdc++ is mapped and initialised although nothing of it is called.
+    subprocess.run(["g++", "-O2", "-o", empty_cxx, empty_cxx + ".cpp", "-Wl,--no-as-needed", "-lstdc++"], check=True)
     env = dict(os.environ, HOME=work, LC_ALL="C")
-    cases = [("empty program", [empty]), ("frametick-cli --version", [cli, "--version"]),
+    cases = [("empty program", [empty]), ("empty C++ program", [empty_cxx]), ("frametick-cli --version", [cli, "--version"]),
              ("one photo", [cli, "--no-history", "--photo", args.photo, "--json"]),
              ("no camera", [cli, "--no-history", "--json"])]
     times = {name: [] for name, _ in cases}

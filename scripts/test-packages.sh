@@ -64,13 +64,13 @@ if [ -n "$deb" ]; then
   for path in /usr/bin/frametick /usr/bin/frametick-cli /usr/share/applications/frametick.desktop \
               /usr/share/icons/hicolor/256x256/apps/frametick.png /usr/share/icons/hicolor/scalable/apps/frametick.svg \
               /usr/share/man/man1/frametick-cli.1.gz /usr/share/man/man1/frametick.1.gz \
-              /usr/share/doc/frametick/copyright /usr/lib/frametick/camlibs/ptp2.so \
+              /usr/share/doc/frametick/copyright /usr/lib/frametick/camlibs/ptp2.so /usr/lib/frametick/photo-reader.so \
               /usr/share/frametick/web/index.html /usr/share/frametick/web/frametick.js \
               /usr/share/frametick/web/frametick-module.wasm /usr/share/frametick/web/sw.js; do
     grep -qx "$path" <<<"$contents" && pass "the package holds $path" || fail "the package lacks $path"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
-  for library in libgphoto2-6 libqt6widgets6 libc6 qt6-qpa-plugins; do
+  for library in libgphoto2-6 libexiv2-27 libqt6widgets6 libc6 qt6-qpa-plugins; do
     grep -q "\\b$library\\b" <<<"$depends" && pass "it depends on $library" || fail "it does not depend on $library: $depends"
   done
 
@@ -103,6 +103,19 @@ sys.exit(0 if type(count) is int and count >= 0 and reading["status"] == "Shutte
              grep -o '"[^"]*ptp2.so"' | head -n 1)
     [ "$driver" = '"/usr/lib/frametick/camlibs/ptp2.so"' ] && pass "the installed reader loads its own ptp2.so" ||
       fail "the installed reader loads ${driver:-no ptp2.so}"
+    # The installed reader reads a photo as the one just built does, through the photo
+    # reader installed beside it.
+    photo=build/exiv2-source/test/data/exiv2-nikon-d70.jpg
+    [ -f "$photo" ] || bash scripts/fetch-photo-fixtures.sh >/dev/null
+    want=$("$tree/app/cli/frametick-cli" --no-history --photo "$photo" --json 2>/dev/null)
+    out=$(/usr/bin/frametick-cli --no-history --photo "$photo" --json 2>/dev/null); status=$?
+    [ "$status" -eq 0 ] && [ "$out" = "$want" ] && grep -q '"shutter_count":1193' <<<"$out" &&
+      pass "/usr/bin/frametick-cli --photo reads the photo's count" ||
+      fail "/usr/bin/frametick-cli --photo: exit $status, $out"
+    module=$(strace -f -e trace=openat /usr/bin/frametick-cli --no-history --photo "$photo" --json 2>&1 >/dev/null |
+             grep -o '"[^"]*photo-reader.so"' | head -n 1)
+    [ "$module" = '"/usr/lib/frametick/photo-reader.so"' ] && pass "the installed reader loads its own photo-reader.so" ||
+      fail "the installed reader loads ${module:-no photo-reader.so}"
     man_page=$(MANPAGER=cat MANWIDTH=80 man frametick-cli 2>/dev/null)
     grep -q -- '--virtual-camera' <<<"$man_page" && pass "man frametick-cli" || fail "man frametick-cli"
     if desktop-file-validate /usr/share/applications/frametick.desktop >build/release.desktop.log 2>&1; then

@@ -1,9 +1,9 @@
 #include "Gphoto2Card.h"
 
 #include <dlfcn.h>
-#include <gphoto2/gphoto2-result.h>
 
 #include "Gphoto2Owners.h"
+#include "LoadedGphoto2.h"
 #include "UsbDevice.h"
 
 namespace frametick::gphoto2 {

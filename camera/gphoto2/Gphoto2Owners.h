@@ -2,12 +2,7 @@
 // Owners for the libgphoto2 objects this backend holds: each is given back with its
 // own free call on every path.
 
-#include <gphoto2/gphoto2-abilities-list.h>
-#include <gphoto2/gphoto2-camera.h>
-#include <gphoto2/gphoto2-context.h>
-#include <gphoto2/gphoto2-list.h>
-#include <gphoto2/gphoto2-port-info-list.h>
-#include <gphoto2/gphoto2-widget.h>
+#include "LoadedGphoto2.h"
 
 #include <dlfcn.h>
 

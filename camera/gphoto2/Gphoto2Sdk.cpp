@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <gphoto2/gphoto2-port-result.h>
-#include <gphoto2/gphoto2-result.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +10,7 @@
 #include <cstring>
 
 #include "Gphoto2Result.h"
+#include "LoadedGphoto2.h"
 #include "MakerCounters.h"
 #include "OpenFailureNotes.h"
 #include "PtpIpAddress.h"
@@ -182,20 +180,22 @@ SdkResult Gphoto2Sdk::initialize() {
     timedOut_ = false;
     lostNote_.clear();
     deadline_ = std::chrono::steady_clock::now() + timeout_;
+    if (const std::string& why = libgphoto2().error; !why.empty()) {
+        notes_.push_back(why);
+        return result::kDriverMissing;
+    }
     std::string error;
     auto dir = PrivateDriverDir::create(cameraDriverDir(), kDriverFile, error);
     if (!dir) {
         notes_.push_back("cannot load libgphoto2's camera driver: " + error);
         return result::kDriverMissing;
     }
-    // Held loaded for the session: libgphoto2 lets the driver go once it has listed
-    // its cameras, and the camera's start loaded and relocated it a second time.
-    LoadedModule driver(::dlopen((dir->path() + "/" + kDriverFile).c_str(), RTLD_LAZY | RTLD_LOCAL));
+    // The camera driver and its models wait for a camera to detect or open
+    // (loadAbilities): libgphoto2 copies each of the 2,900 models into a record of its
+    // own, 7 MB written, a third of a reading that finds no camera at all.
     ContextPtr context(gp_context_new());
-    CameraAbilitiesList* abilities = nullptr;
     GPPortInfoList* ports = nullptr;
-    if (!context || gp_abilities_list_new(&abilities) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
-    AbilitiesListPtr abilitiesOwner(abilities);
+    if (!context) return result::fromLibrary(GP_ERROR_NO_MEMORY);
     if (gp_port_info_list_new(&ports) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
     PortInfoListPtr portsOwner(ports);
     gp_context_set_error_func(context.get(), &Gphoto2Sdk::onContextError, this);
@@ -203,14 +203,6 @@ SdkResult Gphoto2Sdk::initialize() {
     // cannot hold the reading past its deadline.
     gp_context_set_cancel_func(context.get(), &Gphoto2Sdk::onContextCancel, this);
 
-    if (const int r = quietly([&] { return gp_abilities_list_load_dir(abilities, dir->path().c_str(), context.get()); });
-        r < GP_OK)
-        return result::fromLibrary(r);
-    if (gp_abilities_list_count(abilities) <= 0) {
-        notes_.push_back("libgphoto2's camera driver " + cameraDriverDir() + "/" + kDriverFile +
-                         " describes no camera");
-        return result::kDriverMissing;
-    }
     // A named port's driver alone: libgphoto2 loads every port driver in its folder,
     // and the USB one looks through the bus, for a camera on the network too. Where
     // the folder cannot be made, every driver is loaded as before.
@@ -228,13 +220,32 @@ SdkResult Gphoto2Sdk::initialize() {
     }
 
     context_ = std::move(context);
-    driver_ = std::move(driver);
     portDriver_ = std::move(portDriver);
     driverDir_ = std::move(dir);
     portDriverDir_ = std::move(portDir);
-    abilities_ = std::move(abilitiesOwner);
     ports_ = std::move(portsOwner);
     initialized_ = true;
+    return kSdkOk;
+}
+
+SdkResult Gphoto2Sdk::loadAbilities() {
+    if (abilities_) return kSdkOk;
+    // Held loaded for the session: libgphoto2 lets the driver go once it has listed
+    // its cameras, and the camera's start loaded and relocated it a second time.
+    LoadedModule driver(::dlopen((driverDir_->path() + "/" + kDriverFile).c_str(), RTLD_LAZY | RTLD_LOCAL));
+    CameraAbilitiesList* abilities = nullptr;
+    if (gp_abilities_list_new(&abilities) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
+    AbilitiesListPtr owner(abilities);
+    if (const int r = quietly([&] { return gp_abilities_list_load_dir(abilities, driverDir_->path().c_str(), context_.get()); });
+        r < GP_OK)
+        return result::fromLibrary(r);
+    if (gp_abilities_list_count(abilities) <= 0) {
+        notes_.push_back("libgphoto2's camera driver " + cameraDriverDir() + "/" + kDriverFile +
+                         " describes no camera");
+        return result::kDriverMissing;
+    }
+    driver_ = std::move(driver);
+    abilities_ = std::move(owner);
     return kSdkOk;
 }
 
@@ -283,6 +294,7 @@ bool Gphoto2Sdk::anyUsbCandidate() const {
 
 SdkResult Gphoto2Sdk::detectCameras(std::vector<Entry>& entries) {
     if (!anyUsbCandidate()) return kSdkOk;
+    if (const SdkResult r = loadAbilities(); r != kSdkOk) return r;
     CameraList* raw = nullptr;
     if (gp_list_new(&raw) < GP_OK) return result::fromLibrary(GP_ERROR_NO_MEMORY);
     CameraListPtr list(raw);
@@ -357,6 +369,7 @@ SdkResult Gphoto2Sdk::openSession(SdkHandle handle) {
     driverOutput_.clear();
     sessionPort_ = entry.port;
 
+    if (const SdkResult r = loadAbilities(); r != kSdkOk) return r;
     const int model = gp_abilities_list_lookup_model(abilities_.get(), entry.model.c_str());
     if (model < GP_OK) {
         noteOpenFailure(entry, model);

@@ -140,6 +140,9 @@ private:
     };
 
     bool anyUsbCandidate() const;
+    // The driver's table of its some 2,900 models, loaded when a camera is first to be
+    // detected or opened (see initialize()).
+    SdkResult loadAbilities();
     SdkResult detectCameras(std::vector<Entry>& entries);
     SdkResult findText(SdkHandle camera, PropertyId id, std::int32_t param, const std::string*& text);
     std::optional<std::string> readWidgetText(Camera* camera, std::string_view name);

@@ -1,12 +1,10 @@
 #include "OpenFailureNotes.h"
 
-#include <gphoto2/gphoto2-port-result.h>
-#include <gphoto2/gphoto2-result.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 
+#include "LoadedGphoto2.h"
 #include "camera/PrintableText.h"
 
 namespace frametick::gphoto2 {

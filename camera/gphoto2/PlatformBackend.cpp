@@ -3,6 +3,7 @@
 
 #include "Gphoto2Backend.h"
 #include "Gphoto2Owners.h"
+#include "LoadedGphoto2.h"
 #include "PrivateDriverDir.h"
 #include "StderrCapture.h"
 #include "UsbDevice.h"
@@ -44,6 +45,10 @@ std::unique_ptr<CameraBackend> makePlatformBackend(const PlatformOptions& option
 std::vector<ListedCamera> listPlatformCameras(std::string& error) {
     using namespace gphoto2;
     std::vector<ListedCamera> cameras;
+    if (const std::string& why = libgphoto2().error; !why.empty()) {
+        error = why;
+        return cameras;
+    }
     auto dir = PrivateDriverDir::create(cameraDriverDir(), kDriverFile, error);
     if (!dir) {
         error = "cannot load libgphoto2's camera driver: " + error;

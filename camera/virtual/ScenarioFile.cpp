@@ -32,7 +32,11 @@ std::string pointerStep(std::string_view key) {
 
 std::string sizeText(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-const std::string kTextBudget = sizeText(limit::kTextBytes) + " of property texts";
+// Made when a scenario first spends its texts, not at every program's start.
+const std::string& textBudget() {
+    static const std::string text = sizeText(limit::kTextBytes) + " of property texts";
+    return text;
+}
 
 class Reader {
 public:
@@ -137,7 +141,7 @@ PropertyValue parseProperty(Reader& r, const json& value, const std::string& whe
     r.spend(r.properties, 1, limit::kProperties, where, std::to_string(limit::kProperties) + " properties");
     if (value.is_string()) {
         auto text = r.text(value, where);
-        r.spend(r.textBytes, text.size() + 1, limit::kTextBytes, where, kTextBudget);
+        r.spend(r.textBytes, text.size() + 1, limit::kTextBytes, where, textBudget());
         return PropertyValue::text(text);
     }
     r.object(value, where);
@@ -154,7 +158,7 @@ PropertyValue parseProperty(Reader& r, const json& value, const std::string& whe
     sized.reportedSize = static_cast<std::uint32_t>(
         r.integer(value["size"], Reader::child(where, "size"), 0, static_cast<std::int64_t>(limit::kPropertySize)));
     sized.bytes = r.text(value["text"], Reader::child(where, "text"));
-    r.spend(r.textBytes, std::max<std::size_t>(sized.reportedSize, sized.bytes.size()), limit::kTextBytes, where, kTextBudget);
+    r.spend(r.textBytes, std::max<std::size_t>(sized.reportedSize, sized.bytes.size()), limit::kTextBytes, where, textBudget());
     sized.bytes.resize(sized.reportedSize, '\0');
     return sized;
 }
