@@ -76,7 +76,7 @@ Exiv2::DataBuf PhotoFileIo::read(long count) {
     bytesRead_ += got;
     if (wanted < static_cast<std::uint64_t>(count)) eof_ = true;
     buffer.size_ = static_cast<long>(got);
-    keepCuts(guardExifBlock({buffer.pData_, got}));
+    keepCuts(guardExifBlock({buffer.pData_, got}, &trimmed_));
     return buffer;
 }
 
@@ -88,7 +88,7 @@ long PhotoFileIo::read(Exiv2::byte* buffer, long count) {
         throw ReadLimitExceeded("The photo's metadata asks for more than " + megabytes(kMaxReadBytes) +
                                 " to be read, so it was not read further.");
     const std::size_t got = readHere(buffer, static_cast<std::size_t>(count));
-    keepCuts(guardExifBlock({buffer, got}));
+    keepCuts(guardExifBlock({buffer, got}, &trimmed_));
     return static_cast<long>(got);
 }
 
@@ -134,7 +134,7 @@ Exiv2::byte* PhotoFileIo::mmap(bool writeable) {
                                 ", the most Frametick reads of a raw or TIFF file.");
     whole_ = PageBuffer(static_cast<std::size_t>(size_));
     if (source_->readAt(0, whole_.data(), whole_.size()) < whole_.size()) throw FileChanged();
-    keepCuts(guardTiff({whole_.data(), whole_.size()}));
+    keepCuts(guardTiff({whole_.data(), whole_.size()}, &trimmed_));
     return whole_.data();
 }
 

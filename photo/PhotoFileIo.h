@@ -3,7 +3,7 @@
 // reading limits of ReadLimits.h. Where libexiv2 would map a file into memory, this
 // reads it into a buffer, so a file cut short gives FileChanged, never a signal; and
 // before libexiv2 sees a TIFF structure, its maker note's outsized entries are left
-// out (TiffGuard.h).
+// out, and the entries no reading takes from libexiv2 kept aside (TiffGuard.h).
 
 #include <exiv2/exiv2.hpp>
 
@@ -14,6 +14,7 @@
 
 #include "photo/FileSource.h"
 #include "photo/PageBuffer.h"
+#include "photo/TiffGuard.h"
 
 namespace frametick::photo {
 
@@ -24,6 +25,8 @@ public:
     // What was left out of the metadata to keep within the limits, one sentence each.
     const std::vector<std::string>& cuts() const { return cuts_; }
     bool changedSinceOpen() { return source_->changedSinceOpen(); }
+    // The maker notes shown to libexiv2 with only the entries it is to read.
+    const std::vector<TrimmedMakerNote>& trimmedNotes() const { return trimmed_; }
 
     int open() override;
     int close() override;
@@ -72,6 +75,7 @@ private:
     std::uint64_t windowStart_ = 0;
     PageBuffer whole_;  // the file, while libexiv2 holds it "mapped"
     std::vector<std::string> cuts_;
+    std::vector<TrimmedMakerNote> trimmed_;
 };
 
 }  // namespace frametick::photo

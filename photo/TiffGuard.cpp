@@ -154,7 +154,47 @@ std::optional<Reader> noteDirectory(std::span<std::uint8_t> note, bool parentLit
     return reader;
 }
 
-void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool parentLittle, std::vector<std::string>& cuts) {
+// The maker-note tags whose records ExifFields.cpp reads, of any maker: Canon's
+// firmware (0x0007), owner (0x0009) and serial (0x000c); Nikon's serials (0x001d,
+// 0x00a0); Pentax's (0x0229); Panasonic's firmware and Sigma's serial (0x0002); and
+// Olympus' Equipment directory (0x2010), which holds its serial. Kept in every
+// maker's note: where another maker uses the number, the entry is only one more.
+constexpr std::array<std::uint16_t, 8> kReadFromLibrary{0x0002, 0x0007, 0x0009, 0x000c, 0x001d, 0x00a0, 0x0229, 0x2010};
+// libexiv2 reads no directory of more entries (its sanity limit): one left longer
+// would be read where today it is not.
+constexpr std::uint16_t kLibraryMaxEntries = 256;
+constexpr std::size_t kNextPointerBytes = 4;
+// The notes one file's reading keeps trimmed (a file may hold its EXIF block more
+// than once); past them, notes are shown whole.
+constexpr std::size_t kMaxTrimmedNotes = 8;
+
+// Moves the entries libexiv2 is to read to the front of the directory, in their
+// order, and ends it after them with the directory's own next pointer: libexiv2
+// reads the same entries and the same next directory as before, and no others.
+void trimMakerNote(std::span<std::uint8_t> note, Reader& reader, std::size_t directory,
+                   std::vector<TrimmedMakerNote>& trimmed) {
+    const std::uint16_t entries = reader.u16(directory);
+    const std::size_t first = directory + 2;
+    const std::size_t next = first + std::size_t{entries} * kEntryBytes;
+    if (entries > kLibraryMaxEntries || !reader.has(next, kNextPointerBytes) || trimmed.size() >= kMaxTrimmedNotes)
+        return;
+    std::vector<std::uint8_t> whole(note.begin(), note.end());
+    std::uint16_t kept = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = first + i * kEntryBytes;
+        if (std::find(kReadFromLibrary.begin(), kReadFromLibrary.end(), reader.u16(at)) == kReadFromLibrary.end())
+            continue;
+        std::memmove(&note[first + std::size_t{kept} * kEntryBytes], &note[at], kEntryBytes);
+        ++kept;
+    }
+    if (kept == entries) return;
+    put16(reader, directory, kept);
+    std::memcpy(&note[first + std::size_t{kept} * kEntryBytes], &whole[next], kNextPointerBytes);
+    trimmed.push_back({{note.begin(), note.end()}, std::move(whole)});
+}
+
+void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool parentLittle, std::vector<std::string>& cuts,
+                    std::vector<TrimmedMakerNote>* trimmed) {
     std::size_t directory = 0;
     std::optional<Reader> found = noteDirectory(note, parentLittle, directory);
     if (!found) return;
@@ -184,6 +224,7 @@ void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool par
         cuts.push_back("The maker note's entry " + hexTag(reader.u16(at)) + " holds " + std::to_string(count) +
                        " values, far more than a camera writes, so it was left out.");
     }
+    if (trimmed) trimMakerNote(note, reader, directory, *trimmed);
 }
 
 }  // namespace
@@ -210,7 +251,15 @@ void restoreHiddenArrays(std::span<std::uint8_t> note) {
     }
 }
 
-std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
+void restoreTrimmedNote(std::vector<std::uint8_t>& note, const std::vector<TrimmedMakerNote>& trimmed) {
+    for (const TrimmedMakerNote& one : trimmed)
+        if (one.shown == note) {
+            note = one.whole;
+            return;
+        }
+}
+
+std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff, std::vector<TrimmedMakerNote>* trimmed) {
     std::vector<std::string> cuts;
     if (tiff.size() < 8) return cuts;
     const std::optional<bool> order = byteOrder(tiff.data());
@@ -240,20 +289,20 @@ std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
             }
             const bool note = (d == 1 && tag == kMakerNote) || (d == 0 && tag == kDngPrivateData);
             if (note && count > 4 && reader.has(value, count))
-                guardMakerNote(tiff.subspan(value, count), tiff.size(), *order, cuts);
+                guardMakerNote(tiff.subspan(value, count), tiff.size(), *order, cuts, trimmed);
         }
     }
     return cuts;
 }
 
-std::vector<std::string> guardExifBlock(std::span<std::uint8_t> block) {
+std::vector<std::string> guardExifBlock(std::span<std::uint8_t> block, std::vector<TrimmedMakerNote>* trimmed) {
     // The TIFF header starts the block, or follows "Exif\0\0" (JPEG, PNG, WebP), or
     // a 4-byte offset and "Exif\0\0" (HEIF): libexiv2 takes the first header it meets.
     constexpr std::size_t kLookAhead = 12;
     for (std::size_t at = 0; at <= kLookAhead && at + 8 <= block.size(); ++at) {
         const bool intel = std::memcmp(&block[at], "II*\0", 4) == 0;
         const bool motorola = std::memcmp(&block[at], "MM\0*", 4) == 0;
-        if (intel || motorola) return guardTiff(block.subspan(at));
+        if (intel || motorola) return guardTiff(block.subspan(at), trimmed);
     }
     return {};
 }

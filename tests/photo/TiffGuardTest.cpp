@@ -1,13 +1,16 @@
 // Sony's arrays hidden from libexiv2 (0x2010, 0x94xx of bytes or UNDEFINED values)
-// while it parses a TIFF structure, and given back exactly in the maker note our
-// decoders read; what is not Sony's, or not such an array, is left as it is.
+// while it parses a TIFF structure, and maker notes trimmed to the entries read from
+// it, each given back exactly in the maker note our decoders read; what is not
+// Sony's, or not such an array, or cannot be trimmed unseen, is left as it is.
 
 #include <gtest/gtest.h>
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "photo/TiffGuard.h"
@@ -142,6 +145,82 @@ TEST(TiffGuard, LeavesOtherMakersNotesAndPlainNotesAlone) {
     const Bytes before = note;
     restoreHiddenArrays(note);
     EXPECT_EQ(note, before);
+}
+
+
+// The maker-note records libexiv2 makes of `tiff`, in order: tag and key.
+std::vector<std::pair<std::uint16_t, std::string>> makerRecords(const Bytes& tiff) {
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, tiff.data(), static_cast<std::uint32_t>(tiff.size()));
+    std::vector<std::pair<std::uint16_t, std::string>> records;
+    for (const Exiv2::Exifdatum& datum : exif)
+        if (Exiv2::ExifTags::isMakerGroup(datum.groupName()) && datum.groupName() != "MakerNote")  // not its place
+            records.emplace_back(datum.tag(), datum.key());
+    return records;
+}
+
+TEST(TiffGuard, TrimsMakerNotesToTheEntriesReadFromLibexiv2AndGivesThemBackExactly) {
+    // Entries no reading takes from libexiv2 around the ones it does (0x0229, Pentax's
+    // serial, and 0x000c, Canon's: both kept in any maker's note), a tag written twice.
+    const std::vector<Entry> kEntries{{0x0001, 7, 40}, {0x0229, 2, 8, std::string("1234567\0", 8)},
+                                      {0x0005, 4, 1},  {0x000c, 4, 1},
+                                      {0x0229, 2, 8, std::string("7654321\0", 8)}, {0x0200, 7, 20}};
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "II" : "MM");
+        const std::string header = std::string("AOC\0", 4) + (little ? "II" : "MM");
+        std::size_t noteAt = 0;
+        Bytes original = tiffWithNote(little, header, kEntries, noteAt);
+        constexpr std::size_t kMakeAt = 8 + 2 + 2 * 12 + 4;  // the first value after IFD0
+        std::copy_n("PENTAX\0", 7, original.begin() + kMakeAt);  // libexiv2 takes the note for Pentax's
+        Bytes guarded = original;
+        std::vector<TrimmedMakerNote> trimmed;
+        EXPECT_TRUE(guardTiff(guarded, &trimmed).empty());
+        ASSERT_EQ(trimmed.size(), 1u);
+        const Bytes note(original.begin() + static_cast<long>(noteAt), original.end());
+        EXPECT_EQ(trimmed[0].whole, note);
+        EXPECT_EQ(trimmed[0].shown, Bytes(guarded.begin() + static_cast<long>(noteAt), guarded.end()));
+        // libexiv2 reads the kept entries in their order, and nothing else of the note.
+        const auto records = makerRecords(guarded);
+        std::vector<std::pair<std::uint16_t, std::string>> wanted;
+        for (const auto& record : makerRecords(original))
+            if (record.first == 0x0229 || record.first == 0x000c) wanted.push_back(record);
+        EXPECT_EQ(records, wanted);
+        EXPECT_EQ(records.size(), 3u);
+        EXPECT_GE(makerRecords(original).size(), kEntries.size());
+
+        Bytes copied = trimmed[0].shown;
+        restoreTrimmedNote(copied, trimmed);
+        EXPECT_EQ(copied, note);
+        Bytes other = note;  // a note that was not trimmed is left as it is
+        restoreTrimmedNote(other, trimmed);
+        EXPECT_EQ(other, note);
+    }
+}
+
+TEST(TiffGuard, LeavesNotesWholeWhereTrimmingWouldChangeWhatLibexiv2Reads) {
+    std::size_t noteAt = 0;
+    // More entries than libexiv2 reads of a directory: trimmed, it would read them.
+    std::vector<Entry> many(300, Entry{0x0005, 4, 1});
+    many[7] = {0x000c, 4, 1};
+    const Bytes crowded = tiffWithNote(true, kOlympus, many, noteAt);
+    // A directory whose next pointer lies past the note's bytes.
+    Bytes cut = tiffWithNote(true, kOlympus, {{0x0005, 4, 1}, {0x000c, 4, 1}}, noteAt);
+    const std::size_t countAt = noteAt - (2 + 12 + 4) + 2 + 4;  // the EXIF directory's one entry's count
+    cut[countAt] = static_cast<std::uint8_t>(kOlympus.size() + 2 + 2 * 12);
+    const std::vector<Entry> onlyRead{{0x0002, 4, 1}, {0x2010, 4, 1}};  // nothing to leave out
+    const Bytes plain = tiffWithNote(true, kOlympus, onlyRead, noteAt);
+    for (const Bytes* tiff : std::vector<const Bytes*>{&crowded, &cut, &plain}) {
+        Bytes guarded = *tiff;
+        std::vector<TrimmedMakerNote> trimmed;
+        guardTiff(guarded, &trimmed);
+        EXPECT_TRUE(trimmed.empty());
+        EXPECT_EQ(guarded, *tiff);
+    }
+    // Without a place to keep what it leaves out, the guard trims nothing.
+    Bytes untouched = tiffWithNote(true, kOlympus, {{0x0005, 4, 1}, {0x000c, 4, 1}}, noteAt);
+    const Bytes before = untouched;
+    guardTiff(untouched);
+    EXPECT_EQ(untouched, before);
 }
 
 }  // namespace
