@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "photo/ReadLimits.h"
+#include "photo/TiffTypes.h"
 
 namespace frametick::photo {
 namespace {
@@ -33,8 +34,6 @@ bool costly(std::uint16_t tag, std::uint8_t bytesPerValue) {
     return bytesPerValue > 1 || std::find(kTakenApart.begin(), kTakenApart.end(), tag) != kTakenApart.end();
 }  // more is not a directory, or not in this byte order
 
-// TIFF types 1..13 and BigTIFF's 16..18: bytes per value; 0 for a type not defined.
-constexpr std::array<std::uint8_t, 19> kTypeBytes{0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
 
 struct Reader {
     std::span<std::uint8_t> bytes;
@@ -211,11 +210,12 @@ void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool par
             put16(reader, at + 2, static_cast<std::uint16_t>(kHiddenTypeMark | type));
             continue;
         }
-        if (type >= kTypeBytes.size() || kTypeBytes[type] == 0) continue;  // libexiv2 passes it by
+        const std::uint8_t bytesPerValue = tiffTypeBytes(type);
+        if (bytesPerValue == 0) continue;  // libexiv2 passes it by
         const std::uint32_t count = reader.u32(at + kCountAt);
-        if (!costly(reader.u16(at), kTypeBytes[type])) continue;
+        if (!costly(reader.u16(at), bytesPerValue)) continue;
         // Values that cannot lie inside the TIFF structure are passed by by libexiv2.
-        if (std::uint64_t{count} * kTypeBytes[type] > tiffSize) continue;
+        if (std::uint64_t{count} * bytesPerValue > tiffSize) continue;
         if (count < kMaxMakerNoteValues && total + count <= kMaxMakerNoteTotalValues) {
             total += count;
             continue;
