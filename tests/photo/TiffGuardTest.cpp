@@ -209,7 +209,16 @@ TEST(TiffGuard, LeavesNotesWholeWhereTrimmingWouldChangeWhatLibexiv2Reads) {
     cut[countAt] = static_cast<std::uint8_t>(kOlympus.size() + 2 + 2 * 12);
     const std::vector<Entry> onlyRead{{0x0002, 4, 1}, {0x2010, 4, 1}};  // nothing to leave out
     const Bytes plain = tiffWithNote(true, kOlympus, onlyRead, noteAt);
-    for (const Bytes* tiff : std::vector<const Bytes*>{&crowded, &cut, &plain}) {
+    // 256 entries: in the other byte order, a directory of one entry libexiv2 reads.
+    std::vector<Entry> full(256, Entry{0x0005, 4, 1});
+    full[3] = {0x000c, 4, 1};
+    const Bytes either = tiffWithNote(true, kOlympus, full, noteAt);
+    // The Make's value in the bytes a trim rewrites: libexiv2 would read it changed.
+    Bytes overlapped = tiffWithNote(true, kOlympus, {{0x0005, 4, 1}, {0x0006, 4, 1}, {0x000c, 4, 1}}, noteAt);
+    constexpr std::size_t kMakeValueAt = 8 + 2 + 8;  // IFD0's first entry's value
+    const auto inDirectory = static_cast<std::uint32_t>(noteAt + kOlympus.size() + 2);
+    for (std::size_t b = 0; b < 4; ++b) overlapped[kMakeValueAt + b] = static_cast<std::uint8_t>(inDirectory >> (8 * b));
+    for (const Bytes* tiff : std::vector<const Bytes*>{&crowded, &cut, &plain, &either, &overlapped}) {
         Bytes guarded = *tiff;
         std::vector<TrimmedMakerNote> trimmed;
         guardTiff(guarded, &trimmed);
@@ -221,6 +230,22 @@ TEST(TiffGuard, LeavesNotesWholeWhereTrimmingWouldChangeWhatLibexiv2Reads) {
     const Bytes before = untouched;
     guardTiff(untouched);
     EXPECT_EQ(untouched, before);
+}
+
+// A note of which libexiv2 is to read nothing keeps its first two entries: a count of
+// two (or more) read in the other byte order is past what libexiv2 reads, as the
+// whole directory's was, so a layout that takes the other order reads none either way.
+TEST(TiffGuard, KeepsTwoEntriesSoTheOtherByteOrderReadsNoneAsBefore) {
+    std::size_t noteAt = 0;
+    const std::vector<Entry> kSonyEntries{{0x0102, 4, 1}, {0x0104, 4, 1}, {0x0105, 4, 1}, {0xb020, 4, 1}};
+    Bytes guarded = tiffWithNote(true, kSony, kSonyEntries, noteAt);
+    std::vector<TrimmedMakerNote> trimmed;
+    guardTiff(guarded, &trimmed);
+    ASSERT_EQ(trimmed.size(), 1u);
+    const std::size_t directory = noteAt + kSony.size();
+    EXPECT_EQ(guarded[directory] | guarded[directory + 1] << 8, 2);
+    EXPECT_EQ(tagAt(guarded, directory, 0, true), 0x0102);
+    EXPECT_EQ(tagAt(guarded, directory, 1, true), 0x0104);
 }
 
 }  // namespace
