@@ -168,6 +168,7 @@ constexpr std::size_t kNextPointerBytes = 4;
 constexpr std::size_t kMaxTrimmedNotes = 8;
 
 constexpr std::uint16_t kOlympusEquipment = 0x2010;
+constexpr std::uint64_t kLargestOffset = 0xffffffff;
 
 // Where a maker note's offsets count from in the TIFF structure, by its header:
 // Nikon's TIFF header inside the note; the note itself for Olympus', OM System's,
@@ -233,10 +234,16 @@ void trimMakerNote(std::span<std::uint8_t> note, std::uint64_t noteAt, bool pare
     for (const Span& value : values)
         if (value.overlaps(rewritten)) return;
     std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < entries; ++i)
-        if (std::find(kReadFromLibrary.begin(), kReadFromLibrary.end(), reader.u16(first + i * kEntryBytes)) !=
-            kReadFromLibrary.end())
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = first + i * kEntryBytes;
+        // libexiv2 refuses the whole file ("corrupted image metadata") for an entry
+        // whose offset, added to where its maker's offsets count from, passes 32 bits:
+        // a note with one is shown whole, so that it still does.
+        if (const auto value = outOfLine(reader, at); value && value->at + noteAt + kNikonTiffAt > kLargestOffset)
+            return;
+        if (std::find(kReadFromLibrary.begin(), kReadFromLibrary.end(), reader.u16(at)) != kReadFromLibrary.end())
             kept.push_back(i);
+    }
     // At least two entries, so that the count in the other byte order stays past
     // what libexiv2 reads; the first ones left out make up the number.
     for (std::size_t i = 0; i < entries && swapped(static_cast<std::uint16_t>(kept.size())) <= kLibraryMaxEntries; ++i)

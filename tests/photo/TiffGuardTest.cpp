@@ -218,7 +218,12 @@ TEST(TiffGuard, LeavesNotesWholeWhereTrimmingWouldChangeWhatLibexiv2Reads) {
     constexpr std::size_t kMakeValueAt = 8 + 2 + 8;  // IFD0's first entry's value
     const auto inDirectory = static_cast<std::uint32_t>(noteAt + kOlympus.size() + 2);
     for (std::size_t b = 0; b < 4; ++b) overlapped[kMakeValueAt + b] = static_cast<std::uint8_t>(inDirectory >> (8 * b));
-    for (const Bytes* tiff : std::vector<const Bytes*>{&crowded, &cut, &plain, &either, &overlapped}) {
+    // An entry whose offset passes 32 bits from where the note's offsets count: for
+    // it libexiv2 refuses the whole file, and must go on doing so.
+    Bytes farOff = tiffWithNote(true, kOlympus, {{0x0005, 4, 1}, {0x0006, 7, 8}, {0x000c, 4, 1}}, noteAt);
+    const std::size_t farValueAt = noteAt + kOlympus.size() + 2 + 12 + 8;
+    for (std::size_t b = 0; b < 4; ++b) farOff[farValueAt + b] = 0xff;  // 0xffffffff
+    for (const Bytes* tiff : std::vector<const Bytes*>{&crowded, &cut, &plain, &either, &overlapped, &farOff}) {
         Bytes guarded = *tiff;
         std::vector<TrimmedMakerNote> trimmed;
         guardTiff(guarded, &trimmed);
