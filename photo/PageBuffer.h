@@ -3,6 +3,9 @@
 // the system and given back to it when freed. From malloc, such a block of a reader
 // thread came from that thread's arena, which kept it after it was freed: with eight
 // readers, three DNG copies at once stayed resident for the rest of the run.
+// The pages are the system's zero pages until written: a raw's pixels, never read
+// (TiffImageData.h), take no memory. The copies are charged whole all the same, since
+// libexiv2 copies what a thumbnail's strips hold out of them, read or not.
 // The copies of all threads share kPageBudget: a reader whose copy would pass it waits
 // until others give theirs back (one copy larger than the budget is made alone), so
 // eight readers of 20 MB files no longer hold 160 MB at once. A thread that already

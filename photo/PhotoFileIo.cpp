@@ -1,11 +1,13 @@
 #include "photo/PhotoFileIo.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "photo/ReadLimits.h"
+#include "photo/TiffImageData.h"
 #include "photo/TiffGuard.h"
 
 namespace frametick::photo {
@@ -76,7 +78,7 @@ Exiv2::DataBuf PhotoFileIo::read(long count) {
     bytesRead_ += got;
     if (wanted < static_cast<std::uint64_t>(count)) eof_ = true;
     buffer.size_ = static_cast<long>(got);
-    keepCuts(guardExifBlock({buffer.pData_, got}));
+    keepCuts(guardExifBlock({buffer.pData_, got}, &trimmed_));
     return buffer;
 }
 
@@ -87,9 +89,52 @@ long PhotoFileIo::read(Exiv2::byte* buffer, long count) {
     if (bytesRead_ > kMaxReadBytes)
         throw ReadLimitExceeded("The photo's metadata asks for more than " + megabytes(kMaxReadBytes) +
                                 " to be read, so it was not read further.");
+    if (const std::optional<std::size_t> used = usedHeadOfBox(static_cast<std::size_t>(count))) {
+        const std::size_t got = readHere(buffer, *used);
+        const std::size_t rest = static_cast<std::size_t>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(count) - got, position_ < size_ ? size_ - position_ : 0));
+        std::memset(buffer + got, 0, rest);  // never looked at: left unread
+        position_ += rest;
+        if (got + rest < static_cast<std::size_t>(count)) eof_ = true;
+        return static_cast<long>(got + rest);
+    }
     const std::size_t got = readHere(buffer, static_cast<std::size_t>(count));
-    keepCuts(guardExifBlock({buffer, got}));
+    keepCuts(guardExifBlock({buffer, got}, &trimmed_));
     return static_cast<long>(got);
+}
+
+std::optional<std::size_t> PhotoFileIo::usedHeadOfBox(std::size_t count) {
+    // A box's header (size, type) or large header (1, type, 64-bit size) before the
+    // position, naming a box whose contents are exactly what is asked for.
+    constexpr std::size_t kHeader = 8;
+    constexpr std::size_t kLargeHeader = 16;
+    if (count <= kBoxHeadBytes || position_ < kHeader) return std::nullopt;
+    if (!bmff_) {
+        std::array<std::uint8_t, kHeader> start{};
+        bmff_ = source_->readAt(0, start.data(), start.size()) == start.size() &&
+                std::memcmp(&start[4], kFileTypeBox, 4) == 0;
+    }
+    if (!*bmff_) return std::nullopt;
+    std::array<std::uint8_t, kLargeHeader> header{};
+    const std::size_t before = static_cast<std::size_t>(std::min<std::uint64_t>(position_, kLargeHeader));
+    if (source_->readAt(position_ - before, header.data() + kLargeHeader - before, before) < before) throw FileChanged();
+    const auto be = [&](std::size_t at, std::size_t bytes) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < bytes; ++i) value = value << 8 | header[at + i];
+        return value;
+    };
+    const std::uint8_t* type = &header[kLargeHeader - 4];
+    std::uint64_t boxSize = be(kLargeHeader - kHeader, 4);
+    std::size_t headerBytes = kHeader;
+    if (boxSize == 1 && before == kLargeHeader) {  // type at 4..8, size after it
+        type = &header[4];
+        boxSize = be(kHeader, 8);
+        headerBytes = kLargeHeader;
+    }
+    if (boxSize != count + headerBytes) return std::nullopt;
+    for (const char* unused : kBoxesReadForTheirHead)
+        if (std::memcmp(type, unused, 4) == 0) return kBoxHeadBytes;
+    return std::nullopt;
 }
 
 void PhotoFileIo::keepCuts(std::vector<std::string> cuts) {
@@ -133,8 +178,17 @@ Exiv2::byte* PhotoFileIo::mmap(bool writeable) {
         throw ReadLimitExceeded("The file is larger than " + megabytes(kMaxWholeFileBytes) +
                                 ", the most Frametick reads of a raw or TIFF file.");
     whole_ = PageBuffer(static_cast<std::size_t>(size_));
-    if (source_->readAt(0, whole_.data(), whole_.size()) < whole_.size()) throw FileChanged();
-    keepCuts(guardTiff({whole_.data(), whole_.size()}));
+    const FillRange fill = [this](std::uint64_t offset, std::size_t count) {
+        if (count > 0 && source_->readAt(offset, whole_.data() + offset, count) < count) throw FileChanged();
+    };
+    // The strips and tiles of a raw's pixels stay zeros, unread: no reading needs them.
+    std::uint64_t at = 0;
+    for (const ByteRange& unread : tiffImageData({whole_.data(), whole_.size()}, fill)) {
+        fill(at, static_cast<std::size_t>(unread.offset - at));
+        at = unread.offset + unread.size;
+    }
+    fill(at, static_cast<std::size_t>(size_ - at));
+    keepCuts(guardTiff({whole_.data(), whole_.size()}, &trimmed_));
     return whole_.data();
 }
 

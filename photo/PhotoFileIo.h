@@ -1,19 +1,23 @@
 #pragma once
 // libexiv2's view of one photo: its BasicIo over a FileSource, read-only, with the
 // reading limits of ReadLimits.h. Where libexiv2 would map a file into memory, this
-// reads it into a buffer, so a file cut short gives FileChanged, never a signal; and
+// reads it into a buffer of pages, all but the image data the structure points to
+// (TiffImageData.h: those pages stay zeros, never touched), so a file cut short gives
+// FileChanged, never a signal; and
 // before libexiv2 sees a TIFF structure, its maker note's outsized entries are left
-// out (TiffGuard.h).
+// out, and the entries no reading takes from libexiv2 kept aside (TiffGuard.h).
 
 #include <exiv2/exiv2.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "photo/FileSource.h"
 #include "photo/PageBuffer.h"
+#include "photo/TiffGuard.h"
 
 namespace frametick::photo {
 
@@ -24,6 +28,8 @@ public:
     // What was left out of the metadata to keep within the limits, one sentence each.
     const std::vector<std::string>& cuts() const { return cuts_; }
     bool changedSinceOpen() { return source_->changedSinceOpen(); }
+    // The maker notes shown to libexiv2 with only the entries it is to read.
+    const std::vector<TrimmedMakerNote>& trimmedNotes() const { return trimmed_; }
 
     int open() override;
     int close() override;
@@ -55,6 +61,17 @@ private:
     // Reads at the current position; counts the bytes against `budget`.
     std::size_t readHere(std::uint8_t* buffer, std::size_t count);
     void keepCuts(std::vector<std::string> cuts);
+    // libexiv2 0.27 reads each box of an ISO base media file (HEIF, CR3) whole before
+    // it looks inside, and of these kinds looks at no more than their first bytes
+    // (a full box's version, a preview's size): it reads their sub-boxes, or the
+    // XMP after a uuid, by themselves. Where `count` bytes from here are such a box's
+    // contents, how many of them to read; the rest are given as zeros, unread (a CR3's
+    // preview alone is a few hundred kilobytes, read twice).
+    std::optional<std::size_t> usedHeadOfBox(std::size_t count);
+    static constexpr std::size_t kBoxHeadBytes = 64;
+    static constexpr const char* kBoxesReadForTheirHead[] = {"moov", "uuid", "PRVW", "THMB"};
+    static constexpr char kFileTypeBox[] = "ftyp";
+    std::optional<bool> bmff_;  // known once a large read asks
 
     std::unique_ptr<FileSource> source_;
     std::string path_;
@@ -72,6 +89,7 @@ private:
     std::uint64_t windowStart_ = 0;
     PageBuffer whole_;  // the file, while libexiv2 holds it "mapped"
     std::vector<std::string> cuts_;
+    std::vector<TrimmedMakerNote> trimmed_;
 };
 
 }  // namespace frametick::photo

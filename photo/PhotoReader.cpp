@@ -79,7 +79,9 @@ std::vector<std::uint8_t> valueBytes(const Exiv2::Exifdatum& datum) {
 // EXIF's MakerNote tag; or, in Pentax DNG and PEF files, the DNGPrivateData tag that
 // libexiv2 reads as the maker note; or the original maker note that Adobe's DNG
 // converter keeps in DNGPrivateData; or a CR3's CMT3 box.
-std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon) {
+// `trimmed`: the notes libexiv2 was shown with only the entries it is to read.
+std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon,
+                                          const std::vector<TrimmedMakerNote>& trimmed) {
     if (canon != nullptr)
         if (const auto note = makerNoteOfTiff(canon->cmt3))
             return RawMakerNote{{note->directory.begin(), note->directory.end()}, note->offsetInTiff, note->littleEndian};
@@ -94,12 +96,14 @@ std::optional<RawMakerNote> findMakerNote(const Exiv2::ExifData& exif, const Can
     };
     if (const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")); note != exif.end() && note->size() > 0) {
         std::vector<std::uint8_t> bytes = valueBytes(*note);
+        restoreTrimmedNote(bytes, trimmed);
         restoreHiddenArrays(bytes);  // as the file holds them
         return parsedBy(std::move(bytes));
     }
     const auto priv = exif.findKey(Exiv2::ExifKey("Exif.Image.DNGPrivateData"));
     if (priv == exif.end() || priv->size() == 0) return std::nullopt;
     std::vector<std::uint8_t> bytes = valueBytes(*priv);
+    restoreTrimmedNote(bytes, trimmed);
     if (const auto kept = adobeMakerNote(bytes))
         return RawMakerNote{{kept->bytes.begin(), kept->bytes.end()}, kept->originalOffset, kept->littleEndian};
     if (offset != exif.end()) return parsedBy(std::move(bytes));
@@ -140,8 +144,8 @@ std::string xmpSerial(const Exiv2::XmpData& xmp) {
 enum class MakerNoteState { Read, Damaged };
 
 MakerNoteState readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes* canon, const std::string& fileType,
-                          PhotoReading& reading) {
-    const std::optional<RawMakerNote> raw = findMakerNote(exif, canon);
+                          const std::vector<TrimmedMakerNote>& trimmed, PhotoReading& reading) {
+    const std::optional<RawMakerNote> raw = findMakerNote(exif, canon, trimmed);
     if (!raw) {
         reading.note = "The photo has no maker note, so it tells no shutter count.";
         return MakerNoteState::Read;
@@ -207,7 +211,7 @@ MakerNoteState readCounts(const Exiv2::ExifData& exif, const CanonMetadataBoxes*
     return MakerNoteState::Read;
 }
 
-void readImage(Exiv2::Image& image, PhotoReading& reading) {
+void readImage(Exiv2::Image& image, const PhotoFileIo& io, PhotoReading& reading) {
     const std::optional<CanonMetadataBoxes> canon = canonBoxesOf(image);
     Exiv2::ExifData fromBoxes;
     const Exiv2::ExifData* read = &image.exifData();
@@ -238,7 +242,7 @@ void readImage(Exiv2::Image& image, PhotoReading& reading) {
         return;
     }
     const bool serialFromMakerNote = fillFields(exif, reading);
-    const MakerNoteState makerNote = readCounts(exif, canon ? &*canon : nullptr, fileTypeOf(image.mimeType()), reading);
+    const MakerNoteState makerNote = readCounts(exif, canon ? &*canon : nullptr, fileTypeOf(image.mimeType()), io.trimmedNotes(), reading);
     // A damaged maker note gives nothing, its serial neither (as ExifTool reads it).
     if (makerNote == MakerNoteState::Damaged && serialFromMakerNote) reading.serialNumber.clear();
     // libexiv2 reads a CRW's CIFF record 0x180b as Canon's serial; only EOS bodies keep
@@ -307,7 +311,7 @@ PhotoReading guarded(const std::string& name, std::unique_ptr<PhotoFileIo> owned
             reading.note = kNotAPhoto;
             return reading;
         }
-        readImage(*image, reading);
+        readImage(*image, io, reading);
         // What was read of a file that changed meanwhile may mix two files' bytes.
         if (io.changedSinceOpen()) throw FileChanged();
         boundTexts(reading);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "photo/ReadLimits.h"
+#include "photo/TiffTypes.h"
 
 namespace frametick::photo {
 namespace {
@@ -33,8 +34,6 @@ bool costly(std::uint16_t tag, std::uint8_t bytesPerValue) {
     return bytesPerValue > 1 || std::find(kTakenApart.begin(), kTakenApart.end(), tag) != kTakenApart.end();
 }  // more is not a directory, or not in this byte order
 
-// TIFF types 1..13 and BigTIFF's 16..18: bytes per value; 0 for a type not defined.
-constexpr std::array<std::uint8_t, 19> kTypeBytes{0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
 
 struct Reader {
     std::span<std::uint8_t> bytes;
@@ -154,6 +153,123 @@ std::optional<Reader> noteDirectory(std::span<std::uint8_t> note, bool parentLit
     return reader;
 }
 
+// The maker-note tags whose records ExifFields.cpp reads, of any maker: Canon's
+// firmware (0x0007), owner (0x0009) and serial (0x000c); Nikon's serials (0x001d,
+// 0x00a0); Pentax's (0x0229); Panasonic's firmware and Sigma's serial (0x0002); and
+// Olympus' Equipment directory (0x2010), which holds its serial. Kept in every
+// maker's note: where another maker uses the number, the entry is only one more.
+constexpr std::array<std::uint16_t, 8> kReadFromLibrary{0x0002, 0x0007, 0x0009, 0x000c, 0x001d, 0x00a0, 0x0229, 0x2010};
+// libexiv2 reads no directory of more entries (its sanity limit): one left longer
+// would be read where today it is not.
+constexpr std::uint16_t kLibraryMaxEntries = 256;
+constexpr std::size_t kNextPointerBytes = 4;
+// The notes one file's reading keeps trimmed (a file may hold its EXIF block more
+// than once); past them, notes are shown whole.
+constexpr std::size_t kMaxTrimmedNotes = 8;
+
+constexpr std::uint16_t kOlympusEquipment = 0x2010;
+constexpr std::uint64_t kLargestOffset = 0xffffffff;
+
+// Where a maker note's offsets count from in the TIFF structure, by its header:
+// Nikon's TIFF header inside the note; the note itself for Olympus', OM System's,
+// Fujifilm's, Apple's and Pentax's DNG notes; the TIFF header for Canon's, Sony's,
+// Panasonic's and the rest, or either where a maker is not known here.
+std::vector<std::uint64_t> offsetBases(std::span<const std::uint8_t> note, std::uint64_t noteAt) {
+    constexpr std::array<std::string_view, 5> kFromTheNote{
+        std::string_view("OLYMPUS\0", 8), std::string_view("OM SYSTEM\0", 10), kFujiPrefix,
+        std::string_view("Apple iOS\0", 10), std::string_view("PENTAX \0", 8)};
+    constexpr std::array<std::string_view, 7> kFromTheTiff{
+        std::string_view("AOC\0", 4), kSonyHeader, std::string_view("Panasonic\0", 10),
+        std::string_view("OLYMP\0", 6), std::string_view("LEICA\0", 6), std::string_view("SIGMA\0", 6),
+        std::string_view("FOVEON\0", 7)};
+    const auto starts = [&](std::string_view prefix) {
+        return note.size() >= prefix.size() && std::memcmp(note.data(), prefix.data(), prefix.size()) == 0;
+    };
+    if (starts(kNikonPrefix)) return {noteAt + kNikonTiffAt};
+    if (std::any_of(kFromTheNote.begin(), kFromTheNote.end(), starts)) return {noteAt};
+    if (std::any_of(kFromTheTiff.begin(), kFromTheTiff.end(), starts)) return {0};
+    return {0, noteAt};
+}
+
+// A range of bytes within the TIFF structure.
+struct Span {
+    std::uint64_t at;
+    std::uint64_t size;
+    bool overlaps(const Span& other) const { return at < other.at + other.size && other.at < at + size; }
+};
+
+// Where an entry's values lie when they are not in the entry itself, counted from
+// the entry's base; libexiv2 reads a type it does not know as bytes.
+std::optional<Span> outOfLine(const Reader& reader, std::size_t entry) {
+    const std::uint64_t width = std::max<std::uint8_t>(tiffTypeBytes(reader.u16(entry + 2)), 1);
+    const std::uint64_t size = width * reader.u32(entry + kCountAt);
+    if (size <= 4) return std::nullopt;
+    return Span{reader.u32(entry + 8), size};
+}
+
+// The count libexiv2 reads where it takes the directory in the other byte order.
+std::uint16_t swapped(std::uint16_t count) { return static_cast<std::uint16_t>(count >> 8 | (count & 0xff) << 8); }
+
+// Moves the entries libexiv2 is to read to the front of the directory, in their
+// order, and ends it after them with the directory's own next pointer: libexiv2
+// reads the same entries and the same next directory as before, and no others.
+// `noteAt`: where the note lies in the TIFF structure; `values`: where the values of
+// the directories around it lie. Left whole wherever the trim could show libexiv2
+// anything else: a directory it does not read, a value that lies in the bytes the
+// trim rewrites (it would read other bytes there), or one it could read in the other
+// byte order (its makers' layouts do not all take the order the guard finds).
+void trimMakerNote(std::span<std::uint8_t> note, std::uint64_t noteAt, bool parentLittle, const std::vector<Span>& values,
+                   std::vector<TrimmedMakerNote>& trimmed) {
+    if (trimmed.size() >= kMaxTrimmedNotes) return;
+    std::size_t directory = 0;
+    std::optional<Reader> found = noteDirectory(note, parentLittle, directory);
+    if (!found) return;
+    Reader& reader = *found;
+    const std::uint16_t entries = reader.u16(directory);
+    const std::size_t first = directory + 2;
+    const std::size_t next = first + std::size_t{entries} * kEntryBytes;
+    if (entries > kLibraryMaxEntries || swapped(entries) <= kLibraryMaxEntries || !reader.has(next, kNextPointerBytes))
+        return;
+    const Span rewritten{noteAt + directory, next + kNextPointerBytes - directory};
+    for (const Span& value : values)
+        if (value.overlaps(rewritten)) return;
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = first + i * kEntryBytes;
+        // libexiv2 refuses the whole file ("corrupted image metadata") for an entry
+        // whose offset, added to where its maker's offsets count from, passes 32 bits:
+        // a note with one is shown whole, so that it still does.
+        if (const auto value = outOfLine(reader, at); value && value->at + noteAt + kNikonTiffAt > kLargestOffset)
+            return;
+        if (std::find(kReadFromLibrary.begin(), kReadFromLibrary.end(), reader.u16(at)) != kReadFromLibrary.end())
+            kept.push_back(i);
+    }
+    // At least two entries, so that the count in the other byte order stays past
+    // what libexiv2 reads; the first ones left out make up the number.
+    for (std::size_t i = 0; i < entries && swapped(static_cast<std::uint16_t>(kept.size())) <= kLibraryMaxEntries; ++i)
+        if (std::find(kept.begin(), kept.end(), i) == kept.end()) kept.insert(std::upper_bound(kept.begin(), kept.end(), i), i);
+    if (kept.size() >= entries) return;
+    // Nor may what the entries read from libexiv2 point to (their values, Olympus'
+    // Equipment directory) lie there, counted from where their maker's offsets count.
+    constexpr std::uint64_t kPointedAtBytes = 2;  // a directory's count, at least
+    for (const std::size_t i : kept) {
+        const std::size_t at = first + i * kEntryBytes;
+        const std::uint16_t tag = reader.u16(at);
+        if (std::find(kReadFromLibrary.begin(), kReadFromLibrary.end(), tag) == kReadFromLibrary.end()) continue;
+        std::optional<Span> value = outOfLine(reader, at);
+        if (!value && tag == kOlympusEquipment) value = Span{reader.u32(at + 8), kPointedAtBytes};
+        if (!value) continue;
+        for (const std::uint64_t base : offsetBases(note, noteAt))
+            if (Span{base + value->at, value->size}.overlaps(rewritten)) return;
+    }
+    std::vector<std::uint8_t> whole(note.begin(), note.end());
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        std::memcpy(&note[first + k * kEntryBytes], &whole[first + kept[k] * kEntryBytes], kEntryBytes);
+    put16(reader, directory, static_cast<std::uint16_t>(kept.size()));
+    std::memcpy(&note[first + kept.size() * kEntryBytes], &whole[next], kNextPointerBytes);
+    trimmed.push_back({{note.begin(), note.end()}, std::move(whole)});
+}
+
 void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool parentLittle, std::vector<std::string>& cuts) {
     std::size_t directory = 0;
     std::optional<Reader> found = noteDirectory(note, parentLittle, directory);
@@ -171,11 +287,12 @@ void guardMakerNote(std::span<std::uint8_t> note, std::size_t tiffSize, bool par
             put16(reader, at + 2, static_cast<std::uint16_t>(kHiddenTypeMark | type));
             continue;
         }
-        if (type >= kTypeBytes.size() || kTypeBytes[type] == 0) continue;  // libexiv2 passes it by
+        const std::uint8_t bytesPerValue = tiffTypeBytes(type);
+        if (bytesPerValue == 0) continue;  // libexiv2 passes it by
         const std::uint32_t count = reader.u32(at + kCountAt);
-        if (!costly(reader.u16(at), kTypeBytes[type])) continue;
+        if (!costly(reader.u16(at), bytesPerValue)) continue;
         // Values that cannot lie inside the TIFF structure are passed by by libexiv2.
-        if (std::uint64_t{count} * kTypeBytes[type] > tiffSize) continue;
+        if (std::uint64_t{count} * bytesPerValue > tiffSize) continue;
         if (count < kMaxMakerNoteValues && total + count <= kMaxMakerNoteTotalValues) {
             total += count;
             continue;
@@ -210,7 +327,15 @@ void restoreHiddenArrays(std::span<std::uint8_t> note) {
     }
 }
 
-std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
+void restoreTrimmedNote(std::vector<std::uint8_t>& note, const std::vector<TrimmedMakerNote>& trimmed) {
+    for (const TrimmedMakerNote& one : trimmed)
+        if (one.shown == note) {
+            note = one.whole;
+            return;
+        }
+}
+
+std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff, std::vector<TrimmedMakerNote>* trimmed) {
     std::vector<std::string> cuts;
     if (tiff.size() < 8) return cuts;
     const std::optional<bool> order = byteOrder(tiff.data());
@@ -219,6 +344,11 @@ std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
     // The first directory, and the EXIF directory it points to: where libexiv2 looks
     // for a maker note.
     std::array<std::size_t, 2> directories{reader.u32(4), 0};
+    struct GuardedNote {
+        std::size_t entry;
+        std::span<std::uint8_t> bytes;
+    };
+    std::vector<GuardedNote> notes;
     for (std::size_t d = 0; d < directories.size(); ++d) {
         const std::size_t at = directories[d];
         if (at == 0 || !reader.directoryAt(at)) continue;
@@ -239,21 +369,46 @@ std::vector<std::string> guardTiff(std::span<std::uint8_t> tiff) {
                         static_cast<std::uint8_t>(*order ? kept >> (8 * b) : kept >> (8 * (3 - b)));
             }
             const bool note = (d == 1 && tag == kMakerNote) || (d == 0 && tag == kDngPrivateData);
-            if (note && count > 4 && reader.has(value, count))
+            if (note && count > 4 && reader.has(value, count)) {
                 guardMakerNote(tiff.subspan(value, count), tiff.size(), *order, cuts);
+                notes.push_back({entry, tiff.subspan(value, count)});
+            }
         }
+    }
+    if (!trimmed) return cuts;
+    // Trimmed once the guard is done: where both directories and their values lie,
+    // as libexiv2 is to read them.
+    std::vector<Span> values;
+    for (const std::size_t at : directories) {
+        if (at == 0 || !reader.directoryAt(at)) continue;
+        const std::uint16_t entries = reader.u16(at);
+        values.push_back({at, 2 + std::uint64_t{entries} * kEntryBytes + kNextPointerBytes});
+        for (std::size_t i = 0; i < entries; ++i) {
+            const std::size_t entry = at + 2 + i * kEntryBytes;
+            const bool note = std::any_of(notes.begin(), notes.end(), [&](const GuardedNote& n) { return n.entry == entry; });
+            if (const auto value = outOfLine(reader, entry); value && !note) values.push_back(*value);
+        }
+    }
+    const auto placeOf = [&](const GuardedNote& note) {
+        return Span{static_cast<std::uint64_t>(note.bytes.data() - tiff.data()), note.bytes.size()};
+    };
+    for (const GuardedNote& note : notes) {
+        std::vector<Span> around = values;  // and the other notes: a trim must not rewrite them
+        for (const GuardedNote& other : notes)
+            if (other.entry != note.entry) around.push_back(placeOf(other));
+        trimMakerNote(note.bytes, placeOf(note).at, *order, around, *trimmed);
     }
     return cuts;
 }
 
-std::vector<std::string> guardExifBlock(std::span<std::uint8_t> block) {
+std::vector<std::string> guardExifBlock(std::span<std::uint8_t> block, std::vector<TrimmedMakerNote>* trimmed) {
     // The TIFF header starts the block, or follows "Exif\0\0" (JPEG, PNG, WebP), or
     // a 4-byte offset and "Exif\0\0" (HEIF): libexiv2 takes the first header it meets.
     constexpr std::size_t kLookAhead = 12;
     for (std::size_t at = 0; at <= kLookAhead && at + 8 <= block.size(); ++at) {
         const bool intel = std::memcmp(&block[at], "II*\0", 4) == 0;
         const bool motorola = std::memcmp(&block[at], "MM\0*", 4) == 0;
-        if (intel || motorola) return guardTiff(block.subspan(at));
+        if (intel || motorola) return guardTiff(block.subspan(at), trimmed);
     }
     return {};
 }

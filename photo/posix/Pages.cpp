@@ -4,8 +4,9 @@
 
 namespace frametick::photo::pages {
 
+// Not populated: a raw's pixels are never written, and their pages never taken.
 void* take(std::size_t size) noexcept {
-    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return pages == MAP_FAILED ? nullptr : pages;
 }
 

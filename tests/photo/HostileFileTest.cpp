@@ -2,6 +2,7 @@
 // a file cut short or rewritten while it is read, a maker-note count raised by one
 // byte, a sparse file of empty space, a pipe where a photo was, and texts of megabytes.
 // Each reading must end with a note, within the reading's limits, and the run go on.
+// And what a reading leaves unread: a raw's pixels, a CR3's preview.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,31 @@ protected:
     // A Canon EOS 30D's metadata (exiv2-bug1140.exv) as a TIFF file, as in a CR2.
     Bytes canonTiff() { return exifTiff(fixture("exiv2-bug1140.exv")); }
 
+    // The same with a directory of one strip of kPixelBytes of pixels after its last
+    // one, as a raw keeps its image; `pixelsAt` is set to where they start.
+    Bytes canonRaw(std::size_t& pixelsAt) {
+        Bytes tiff = canonTiff();
+        std::size_t next = 4;  // where the chain's last pointer is
+        for (int hops = 0; hops < 8 && u32le(tiff, next) != 0; ++hops)
+            next = u32le(tiff, next) + 2 + std::size_t{u16le(tiff, u32le(tiff, next))} * 12;
+        tiff.resize((tiff.size() + 1) & ~std::size_t{1});
+        const auto directoryAt = static_cast<std::uint32_t>(tiff.size());
+        pixelsAt = directoryAt + 2 + 2 * 12 + 4;
+        for (int i = 0; i < 4; ++i) tiff[next + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(directoryAt >> (8 * i));
+        const Bytes directory{2, 0,
+                              0x11, 0x01, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0,   // StripOffsets
+                              0x17, 0x01, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0,   // StripByteCounts
+                              0, 0, 0, 0};
+        tiff.insert(tiff.end(), directory.begin(), directory.end());
+        for (int i = 0; i < 4; ++i) {
+            tiff[directoryAt + 2 + 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(pixelsAt >> (8 * i));
+            tiff[directoryAt + 2 + 12 + 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kPixelBytes >> (8 * i));
+        }
+        tiff.resize(pixelsAt + kPixelBytes, 0x77);
+        return tiff;
+    }
+    static constexpr std::size_t kPixelBytes = 1u << 20;
+
     fs::path root_;
 };
 
@@ -138,6 +164,57 @@ INSTANTIATE_TEST_SUITE_P(
                     // past what is read: the file's new size tells
                     CutCase{"JpegPastWhatIsRead", "exiv2-bug922a.jpg", 0, 7000000}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The bytes this process has read from files so far (Linux: /proc/self/io's rchar).
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+TEST_F(HostileFile, ARawIsReadWithoutItsPixelsAndCutThereGetsTheNote) {
+    std::size_t pixelsAt = 0;
+    const Bytes raw = canonRaw(pixelsAt);
+    const Bytes tiff = canonTiff();
+    const PhotoReading without = readPhotoData(tiff.data(), tiff.size(), "30d.cr2");
+    const fs::path path = root_ / "30d.cr2";
+    writeFile(path, raw);
+    const std::uint64_t before = bytesReadSoFar();
+    const PhotoReading reading = readPhoto(path.string());
+    EXPECT_LT(bytesReadSoFar() - before, kPixelBytes / 4);
+    EXPECT_EQ(reading.model, without.model);
+    EXPECT_EQ(reading.serialNumber, without.serialNumber);
+    EXPECT_EQ(reading.shutterCount, without.shutterCount);
+    EXPECT_EQ(reading.note, without.note);
+    EXPECT_NE(reading.model, "");
+
+    // Cut inside the pixels, which are never read: the file's new size tells.
+    bool cut = false;
+    readhooks::setBeforeRead([&](const std::string&, std::uint64_t) {
+        if (cut) return;
+        cut = true;
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(pixelsAt + kPixelBytes / 2)), 0);
+    });
+    const PhotoReading afterCut = readPhoto(path.string());
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(afterCut.note, kChanged);
+    EXPECT_EQ(afterCut.model, "");
+}
+
+// libexiv2 reads a CR3's boxes whole, its preview twice (0.8 MB of a 0.5 MB file);
+// of the preview and the boxes it looks into by themselves, only their first bytes.
+TEST_F(HostileFile, ACr3IsReadWithoutItsPreview) {
+    const fs::path path = kFixtures / "Canon-R6-pruned.CR3";
+    if (!fs::is_regular_file(path)) GTEST_SKIP() << "fixture missing: run scripts/fetch-photo-fixtures.sh";
+    const std::uint64_t before = bytesReadSoFar();
+    const PhotoReading reading = readPhoto(path.string());
+    EXPECT_LT(bytesReadSoFar() - before, fs::file_size(path) / 2);
+    EXPECT_EQ(reading.serialNumber, "093022004357");
+}
 
 TEST_F(HostileFile, AFileRewrittenWhileReadGetsTheNote) {
     const fs::path path = root_ / "photo.jpg";
