@@ -8,6 +8,7 @@
 #include "WearReport.h"
 #include "history/BodyKey.h"
 #include "history/IsoTime.h"
+#include "wear/RatedLife.h"
 
 namespace frametick::app {
 namespace {
@@ -71,26 +72,35 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     return bodies;
 }
 
-std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
-    return summariesOf([&](const std::function<void(history::Reading&&)>& visit) { store.eachReadingBrief(visit); });
+std::vector<BodyHistory> bodySummaries(history::HistoryStore& store, std::string_view name) {
+    return summariesOf([&](const std::function<void(history::Reading&&)>& visit) { store.eachReadingInTime(name, visit); });
 }
 
 std::vector<BodyHistory> summariesOf(const EachReading& each) {
-    // Per body as its readings stream by: its first reading's names, how many, its
-    // latest (dated) and last reading, and the points its pace needs (16 bytes a
-    // reading), never the readings themselves.
+    // Per body as its readings stream by (HistoryStore::eachReadingInTime's three runs:
+    // dates that are no dates, in the store's order; the dated, in time order; the
+    // undated): the names of its first reading in the store's order, how many, its
+    // latest dated reading in the store's order (by date as text, then count) or else
+    // its last, and the pace's running state. Never the readings themselves.
+    static const std::vector<std::uint64_t> ratings = [] {
+        std::vector<std::uint64_t> all;
+        for (const auto& row : wear::ratedLifeTable()) all.push_back(row.actuations);
+        return all;
+    }();
     std::vector<BodyHistory> bodies;
     std::optional<BodyHistory> body;
     std::string key;
+    // The store's order of the reading that names the body: its date as text, its count.
+    std::pair<std::string, std::uint64_t> namedBy;
     std::optional<history::Reading> latestDated, last;
-    std::vector<history::Point> points;
+    std::optional<history::PaceFold> pace;
     const auto finish = [&] {
         if (!body) return;
         history::Reading latest = latestDated ? std::move(*latestDated) : std::move(*last);
         body->wear = wear::wearOfPhoto(body->make, body->model, latest.shutterCount, latest.mechanicalShutterCount);
         std::optional<std::uint64_t> rated;
         if (body->wear.rated) rated = body->wear.rated->actuations;
-        body->projection = history::project(std::exchange(points, {}), rated);
+        body->projection = pace->result(rated);
         body->readings = std::vector<history::Reading>(1, std::move(latest));
         bodies.push_back(std::move(*body));
         body.reset();
@@ -103,14 +113,29 @@ std::vector<BodyHistory> summariesOf(const EachReading& each) {
         if (!body) {
             body = BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}};
             key = std::move(readingKey);
+            namedBy = {r.recordedAt, r.shutterCount};
+            pace.emplace(ratings);
         }
         ++body->readingsCount;
-        if (const auto at = history::parseIsoTime(r.recordedAt)) {
-            points.push_back({*at, ratedCount(r)});
-            latestDated = std::move(r);
-        } else if (!latestDated) {
-            last = std::move(r);  // shown only where no reading of the body is dated
+        const auto at = history::parseIsoTime(r.recordedAt);
+        if (!at) {
+            // Before the first dated one, in the store's order; after it, undated (and
+            // then shown only where no reading is dated).
+            if (!latestDated) last = std::move(r);
+            return;
         }
+        pace->add({*at, ratedCount(r)});
+        // A dated reading comes before the one that names the body where its date as
+        // text does (the undated come last, dates that are no dates by their text).
+        std::pair<std::string, std::uint64_t> order{r.recordedAt, r.shutterCount};
+        if (order < namedBy) {
+            body->make = r.make;
+            body->model = r.model;
+            body->serial = r.serial;
+            namedBy = order;
+        }
+        if (!latestDated || order > std::pair<std::string, std::uint64_t>{latestDated->recordedAt, latestDated->shutterCount})
+            latestDated = std::move(r);
     });
     finish();
     return bodies;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,12 +35,14 @@ std::uint64_t ratedCount(const history::Reading& reading);
 // Groups readings (as the store orders them) into bodies, each with its projection.
 std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings);
 
-// Every body's summary, the same as groupBodies() gives, as the readings stream by
-// (without the texts a list does not show): no reading is held but a body's first
-// and latest, and 16 bytes of each dated one for its pace. Each keeps only its
-// latest reading.
-std::vector<BodyHistory> bodySummaries(history::HistoryStore& store);
-// The same over the readings `each` hands to its visitor, in the store's order.
+// Every body's summary (where `name` is given, those of the bodies it names), the
+// same as groupBodies() gives, as the readings stream by in time order (without the
+// texts a list does not show): what is held is a body's latest reading and a few
+// points of its pace, whatever its number of readings. Each keeps only its latest
+// reading.
+std::vector<BodyHistory> bodySummaries(history::HistoryStore& store, std::string_view name = {});
+// The same over the readings `each` hands to its visitor, in the order
+// HistoryStore::eachReadingInTime gives.
 using EachReading = std::function<void(const std::function<void(history::Reading&&)>&)>;
 std::vector<BodyHistory> summariesOf(const EachReading& each);
 

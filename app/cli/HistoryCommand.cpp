@@ -44,9 +44,7 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
                 return;
             }
             if (streamed) {
-                bodies = summariesOf([&](const std::function<void(history::Reading&&)>& visit) {
-                    store->eachReadingOf(options.body, visit);
-                });
+                bodies = bodySummaries(*store, options.body);
                 return;
             }
             bodies = groupBodies(store->readingsOf(options.body));

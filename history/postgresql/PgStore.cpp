@@ -32,9 +32,42 @@ constexpr std::string_view kBriefColumns =
 constexpr std::string_view kOrder =
     " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\", recorded_at IS NULL, recorded_at COLLATE \"C\","
     " shutter_count";
+// The readings of the bodies a name ($1; $2 its serial key, $3 and $4 its model keys)
+// names: a serial in any of its forms, by the body key's serial; a model as either path
+// names it, by the body key's model. Letter case aside as the file compares it (ASCII
+// only).
+constexpr std::string_view kOfName =
+    " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
+    " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
+    " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
+    " OR split_part(body, E'\\t', 1) IN ($3, $4)";
 constexpr std::string_view kWithMaker =
     " FROM reading JOIN (SELECT body AS maker_body, min(nullif(upper(make COLLATE \"C\"), '')) AS maker"
     " FROM reading GROUP BY body) makers ON maker_body = body";
+// The instant a reading's date stands for, in seconds since 1970, NULL where it is no
+// date: what parseIsoTime (IsoTime.cpp) reads, step by step in SQL, so that the server
+// orders a body's readings in time exactly as a summary counts them dated. The shape
+// first ("2026-12-15", then [T ]HH:MM[:SS[.fff]] and Z or an offset), then the fields'
+// ranges (the day within its month); only then is the date made (400 years on, 146,097
+// days, so that the year 0 is a year too).
+constexpr std::string_view kWithInstant =
+    " CROSS JOIN LATERAL (SELECT regexp_match(recorded_at COLLATE \"C\", '^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+    "(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.][0-9]*)?)?(?:Z|([+-])([0-9]{2}):([0-9]{2}))?)?$') AS m) matched"
+    " CROSS JOIN LATERAL (SELECT m[1]::int AS y, m[2]::int AS mo, m[3]::int AS d, coalesce(m[4]::int, 0) AS h,"
+    " coalesce(m[5]::int, 0) AS mi, coalesce(m[6]::int, 0) AS s, CASE m[7] WHEN '-' THEN -1 ELSE 1 END AS sign,"
+    " coalesce(m[8]::int, 0) AS oh, coalesce(m[9]::int, 0) AS om) parts"
+    " CROSS JOIN LATERAL (SELECT CASE WHEN mo BETWEEN 1 AND 12 AND d >= 1 AND d <= CASE WHEN mo = 2 THEN"
+    " CASE WHEN y % 4 = 0 AND (y % 100 <> 0 OR y % 400 = 0) THEN 29 ELSE 28 END WHEN mo IN (4, 6, 9, 11) THEN 30"
+    " ELSE 31 END AND h <= 23 AND mi <= 59 AND s <= 60 AND oh <= 23 AND om <= 59"
+    " THEN ((make_date(y + 400, mo, d) - date '1970-01-01') - 146097)::bigint * 86400 + h * 3600 + mi * 60 + s"
+    " - sign * (oh * 3600 + om * 60) END AS instant) timed";
+// As HistoryStore::eachReadingInTime hands them: bodies as kOrder, then in each body
+// the dates that are no dates by their text, the dated by their instant and count,
+// the undated by count.
+constexpr std::string_view kInTimeOrder =
+    " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\","
+    " CASE WHEN instant IS NOT NULL THEN 1 WHEN recorded_at IS NULL THEN 2 ELSE 0 END, instant,"
+    " CASE WHEN instant IS NULL THEN recorded_at COLLATE \"C\" END, shutter_count";
 // Rows a cursor hands over at a time: a whole fleet's readings never sit in memory,
 // and a batch of rows whose texts are all at the bound stays near 20 MB.
 constexpr std::string_view kFetch = "FETCH 500 FROM frametick_readings";
@@ -183,8 +216,15 @@ std::string PgStore::record(const Reading& given, bool* added) {
 void PgStore::eachReading(const std::function<void(Reading&&)>& visit) {
     eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) + std::string(kOrder), {}, visit);
 }
-void PgStore::eachReadingBrief(const std::function<void(Reading&&)>& visit) {
-    eachRow("SELECT " + std::string(kBriefColumns) + std::string(kWithMaker) + std::string(kOrder), {}, visit);
+void PgStore::eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) {
+    const std::string select = "SELECT " + std::string(kBriefColumns) + std::string(kWithMaker) + std::string(kWithInstant);
+    if (name.empty()) {
+        eachRow(select + std::string(kInTimeOrder), {}, visit);
+        return;
+    }
+    const auto [model, modelWithoutMaker] = modelKeysOfName(name);
+    eachRow(select + std::string(kOfName) + std::string(kInTimeOrder),
+            {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
 }
 
 void PgStore::eachRow(const std::string& select, const pq::Params& params, const std::function<void(Reading&&)>& visit) {
@@ -201,16 +241,8 @@ void PgStore::eachRow(const std::string& select, const pq::Params& params, const
 
 void PgStore::eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) {
     const auto [model, modelWithoutMaker] = modelKeysOfName(name);
-    // A serial in any of its forms, by the body key's serial; a model as either path
-    // names it, by the body key's model. Letter case aside as the file compares it
-    // (ASCII only). Through the cursor: a body of a million readings never sits in
-    // this desk's memory.
-    eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) +
-                " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
-                " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
-                " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
-                " OR split_part(body, E'\\t', 1) IN ($3, $4)" +
-                std::string(kOrder),
+    // Through the cursor: a body of a million readings never sits in this desk's memory.
+    eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) + std::string(kOfName) + std::string(kOrder),
             {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
 }
 

@@ -1,13 +1,16 @@
 // The fleet list's summaries, made as the readings stream by, against the summaries
 // made from every reading held at once: the same lines and the same JSON, for bodies
 // of many readings, undated ones, a count that went down, mechanical counts, dates
-// whose offsets put their texts out of time order, and a body that crossed its rating.
+// whose offsets put their texts out of time order, dates that are no dates, a body
+// named otherwise by its first reading in time than by its first as the store orders
+// them, and bodies that crossed their rating.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 #include "history/HistoryStore.h"
@@ -64,11 +67,22 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
         ASSERT_EQ(store.record(reading("FUJIFILM", "X-T3", "9", 300, "")), "");
         ASSERT_EQ(store.record(reading("FUJIFILM", "X-T3", "9", 200, "")), "");
         ASSERT_EQ(store.record(reading("OLYMPUS", "E-M1", "7", 12, "2018-03-03T03:03:03Z")), "");
+        // Dates that are no dates among dated ones, and the body named by another
+        // spelling in its first reading by the store's order (a date as text that
+        // sorts first) than in its first in time; its rating crossed in time order
+        // though not in the order of the texts.
+        for (const auto& [make, count, date] : std::initializer_list<std::tuple<const char*, std::uint64_t, const char*>>{
+                 {"NIKON CORPORATION", 190'000, "2021-03-01T00:00:00+09:00"}, {"Nikon", 189'000, "2021-02-28T20:00:00Z"},
+                 {"NIKON CORPORATION", 201'000, "2021-04-01T00:00:00Z"}, {"Nikon", 200'500, "2021-13-01"},
+                 {"Nikon Corporation", 10, "2019-02-29"}, {"NIKON CORPORATION", 202'000, "2021-05-01"},
+                 {"Nikon", 201'500, "2021-05-01T01:00:00+05:00"}, {"NIKON", 90, ""}, {"Nikon", 80, "garbage"},
+                 {"Nikon", 20, "2019-01-01T20:00:00+12:00"}, {"Nikon Corp.", 30, "2019-01-01T10:00:00Z"}})
+            ASSERT_EQ(store.record(reading(make, "NIKON D850", "6006", count, date)), "");
 
         const auto whole = groupBodies(store.readings());
         const auto streamed = bodySummaries(store);
         ASSERT_EQ(streamed.size(), whole.size());
-        ASSERT_EQ(whole.size(), 5u);
+        ASSERT_EQ(whole.size(), 6u);
         for (std::size_t i = 0; i < whole.size(); ++i) {
             SCOPED_TRACE(whole[i].serial);
             EXPECT_EQ(plainSummary(streamed[i]), plainSummary(whole[i]));
@@ -78,22 +92,23 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
         }
         // A body named (by serial, by model), as --history SERIAL sums it up before
         // streaming its readings.
-        for (const char* name : {"3001234", "NIKON D750", "0123", "X-T3"}) {
+        for (const char* name : {"3001234", "NIKON D750", "0123", "X-T3", "6006"}) {
             SCOPED_TRACE(name);
             const auto named = groupBodies(store.readingsOf(name));
-            const auto summed = summariesOf([&](const std::function<void(history::Reading&&)>& visit) {
-                store.eachReadingOf(name, visit);
-            });
+            const auto summed = bodySummaries(store, name);
             ASSERT_EQ(named.size(), 1u);
             ASSERT_EQ(summed.size(), 1u);
             EXPECT_EQ(plainSummary(summed[0]), plainSummary(named[0]));
             EXPECT_EQ(bodyJson(summed[0], false).dump(), bodyJson(named[0], false).dump());
         }
         // The cases are there: the Nikon's repair and rating, the Canon's order.
-        EXPECT_EQ(whole[2].readingsCount, 3000u);
-        EXPECT_TRUE(whole[2].projection.countWentDown);
-        EXPECT_TRUE(whole[2].projection.ratedLifeReached);
+        EXPECT_EQ(whole[3].readingsCount, 3000u);
+        EXPECT_TRUE(whole[3].projection.countWentDown);
+        EXPECT_TRUE(whole[3].projection.ratedLifeReached);
         EXPECT_TRUE(whole[0].projection.countWentDown);
+        EXPECT_EQ(whole[2].make, "Nikon Corp.");  // the maker "NIKON" sorts first
+        EXPECT_EQ(whole[2].latest().shutterCount, 201'500u);
+        EXPECT_TRUE(whole[2].projection.ratedLifeAt);
     }
     fs::remove(file);
 }
