@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <utility>
 
 #include "PhotoReport.h"
@@ -139,6 +140,62 @@ std::vector<BodyHistory> summariesOf(const EachReading& each) {
     });
     finish();
     return bodies;
+}
+
+void followBodies(const std::vector<BodyHistory>& bodies, const EachReading& each,
+                  const std::function<void(const BodyHistory&)>& begin,
+                  const std::function<void(const BodyHistory*, const history::Reading&)>& visit) {
+    std::size_t next = 0;
+    std::string key;
+    const BodyHistory* current = nullptr;
+    each([&](history::Reading&& r) {
+        if (auto readingKey = history::bodyKey(r.make, r.model, r.serial); !current || readingKey != key) {
+            key = std::move(readingKey);
+            current = nullptr;
+            if (next < bodies.size() && history::bodyKey(bodies[next].make, bodies[next].model, bodies[next].serial) == key) {
+                current = &bodies[next++];
+                begin(*current);
+            }
+        }
+        visit(current, r);
+    });
+    while (next < bodies.size()) begin(bodies[next++]);
+}
+
+void writeBodiesJson(std::ostream& out, const std::string& where, const std::vector<BodyHistory>& bodies,
+                     const EachReading& each) {
+    // Each piece as jsonLine() writes it, cut where the list it ends with opens: the
+    // lists are the objects' last members, so the pieces join into the whole line.
+    const auto opening = [](const nlohmann::ordered_json& object) {
+        std::string line = jsonLine(object);
+        return line.substr(0, line.size() - std::string_view("]}\n").size());
+    };
+    nlohmann::ordered_json head;
+    head["history"] = where;
+    head["bodies"] = nlohmann::ordered_json::array();
+    out << opening(head);
+    bool firstBody = true, firstReading = true;
+    const auto close = [&] {
+        if (!firstBody) out << "]}";
+    };
+    followBodies(
+        bodies, each,
+        [&](const BodyHistory& body) {
+            close();
+            auto json = bodyJson(body, false);
+            json["readings"] = nlohmann::ordered_json::array();
+            out << (firstBody ? "" : ",") << opening(json);
+            firstBody = false;
+            firstReading = true;
+        },
+        [&](const BodyHistory* body, const history::Reading& r) {
+            if (!body) return;  // recorded since the summaries: in none of them
+            const std::string line = jsonLine(readingJson(r));
+            out << (firstReading ? "" : ",") << std::string_view(line).substr(0, line.size() - 1);
+            firstReading = false;
+        });
+    close();
+    out << "]}\n";
 }
 
 std::string plainSummary(const BodyHistory& body) {

@@ -3,6 +3,7 @@
 // date it reaches its rating. What --history prints and a report draws.
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,20 @@ std::vector<BodyHistory> bodySummaries(history::HistoryStore& store, std::string
 // HistoryStore::eachReadingInTime gives.
 using EachReading = std::function<void(const std::function<void(history::Reading&&)>&)>;
 std::vector<BodyHistory> summariesOf(const EachReading& each);
+
+// A second pass over the readings of `bodies` (their summaries, in the same order) as
+// `each` hands them in the store's order: `begin` for each body as its readings
+// start, `visit` for each reading with the body it is of, nullptr for one recorded
+// since the summaries were made. A body whose readings do not come begins at the end.
+void followBodies(const std::vector<BodyHistory>& bodies, const EachReading& each,
+                  const std::function<void(const BodyHistory&)>& begin,
+                  const std::function<void(const BodyHistory*, const history::Reading&)>& visit);
+
+// {"history": where, "bodies": [bodyJson(body, true), ...]} as jsonLine() writes it,
+// byte for byte, with each body's readings written as they come from `each` (see
+// followBodies) rather than held.
+void writeBodiesJson(std::ostream& out, const std::string& where, const std::vector<BodyHistory>& bodies,
+                     const EachReading& each);
 
 // One line: latest count, first and last reading, pace, wear, projected date.
 std::string plainSummary(const BodyHistory& body);

@@ -7,7 +7,6 @@
 #include "report/BodyReport.h"
 #include "report/Fleet.h"
 #include "report/FleetPage.h"
-#include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 #include "history/OpenHistory.h"
@@ -33,9 +32,9 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     auto* store = session.store();
     if (!store) return kNothing;
     std::vector<BodyHistory> bodies, all;
-    // A body's readings in plain text are printed as they stream, after the summaries
-    // made from a first pass: a body of a million readings is never held.
-    const bool streamed = !options.body.empty() && !json && options.reportFile.empty();
+    // A body's readings are printed as they stream (in plain text or JSON), after the
+    // summaries made from a first pass: a body of a million readings is never held.
+    const bool streamed = !options.body.empty() && options.reportFile.empty();
     try {
         store->readWhole([&] {
             if (options.body.empty()) {
@@ -68,7 +67,18 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     const bool named = !options.body.empty();
     if (!named && options.dueDays) bodies = dueWithin(std::move(bodies), *options.dueDays, history::parseIsoTime(history::nowIsoTime()).value_or(0));
     if (!named && !options.sort.empty()) sortFleet(bodies, *fleetOrderNamed(options.sort));
-    if (json) {
+    const EachReading secondPass = [&](const std::function<void(history::Reading&&)>& visit) {
+        store->eachReadingOf(options.body, visit);
+    };
+    if (json && streamed && !bodies.empty()) {
+        try {
+            writeBodiesJson(out, store->where(), bodies, secondPass);
+        } catch (const history::StoreError& e) {
+            out.flush();
+            err << say(store->name() + " could not be read: " + e.what());
+            return kNothing;
+        }
+    } else if (json) {
         nlohmann::ordered_json report;
         report["history"] = store->where();
         auto& list = report["bodies"] = nlohmann::ordered_json::array();
@@ -79,19 +89,11 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
                 : options.dueDays ? "No body reaches its rated life within " + std::to_string(*options.dueDays) + " days.\n"
                                     : std::string("No readings are recorded yet.\n"));
     } else if (streamed) {
-        std::size_t next = 0;
-        std::string key;
         try {
-            store->eachReadingOf(options.body, [&](history::Reading&& r) {
-                if (auto readingKey = history::bodyKey(r.make, r.model, r.serial); next == 0 || readingKey != key) {
-                    key = std::move(readingKey);
-                    // A body recorded since the first pass has no summary: its readings only.
-                    if (next < bodies.size() &&
-                        history::bodyKey(bodies[next].make, bodies[next].model, bodies[next].serial) == key)
-                        out << plainSummary(bodies[next++]);
-                }
-                out << plainReading(r);
-            });
+            // A body recorded since the first pass has no summary: its readings only.
+            followBodies(
+                bodies, secondPass, [&](const BodyHistory& body) { out << plainSummary(body); },
+                [&](const BodyHistory*, const history::Reading& r) { out << plainReading(r); });
         } catch (const history::StoreError& e) {
             out.flush();
             err << say(store->name() + " could not be read: " + e.what());

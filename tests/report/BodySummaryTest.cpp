@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "history/HistoryStore.h"
 #include "history/IsoTime.h"
 #include "report/BodyHistory.h"
+#include "report/PhotoReport.h"
 
 namespace frametick::app {
 namespace {
@@ -55,7 +57,9 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
         ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 5000, "2020-05-01T23:00:00-05:00")), "");
         ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 4000, "2020-05-02T01:00:00Z")), "");
         ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 9000, "2020-06-02 01:00")), "");
-        ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 9500, "2020-06-02")), "");
+        auto controls = reading("Canon", "Canon EOS 5D Mark IV", "0123", 9500, "2020-06-02");
+        controls.origin = "/photos/\x7f\xc2\x9b[2J\"quoted\"\\.CR2";  // escaped inside each piece of the JSON
+        ASSERT_EQ(store.record(controls), "");
         // Mechanical counts apart from the total.
         auto mechanical = reading("SONY", "ILCE-7M3", "44", 20'000, "2021-01-01T00:00:00Z");
         mechanical.mechanicalShutterCount = 15'000;
@@ -100,6 +104,14 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
             ASSERT_EQ(summed.size(), 1u);
             EXPECT_EQ(plainSummary(summed[0]), plainSummary(named[0]));
             EXPECT_EQ(bodyJson(summed[0], false).dump(), bodyJson(named[0], false).dump());
+            // --history NAME --json: the readings written as they stream, the same line.
+            nlohmann::ordered_json held;
+            held["history"] = store.where();
+            held["bodies"] = nlohmann::ordered_json::array({bodyJson(named[0], true)});
+            std::ostringstream streamedJson;
+            writeBodiesJson(streamedJson, store.where(), summed,
+                            [&](const std::function<void(history::Reading&&)>& visit) { store.eachReadingOf(name, visit); });
+            EXPECT_EQ(streamedJson.str(), jsonLine(held));
         }
         // The cases are there: the Nikon's repair and rating, the Canon's order.
         EXPECT_EQ(whole[3].readingsCount, 3000u);
