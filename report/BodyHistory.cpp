@@ -1,6 +1,8 @@
 #include "BodyHistory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -19,6 +21,13 @@ std::vector<history::Point> pointsOf(const std::vector<history::Reading>& readin
     for (const auto& r : readings)
         if (const auto at = history::parseIsoTime(r.recordedAt)) points.push_back({*at, ratedCount(r)});
     return points;
+}
+
+// Keeps the latest `most` of what is pushed, oldest first.
+template <typename T>
+void pushLatest(std::deque<T>& kept, T value, std::size_t most) {
+    kept.push_back(std::move(value));
+    if (kept.size() > most) kept.pop_front();
 }
 
 nlohmann::ordered_json timeOrNull(const std::optional<std::int64_t>& at) {
@@ -59,11 +68,19 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     for (auto& r : readings) {
         if (bodies.empty() || history::bodyKey(bodies.back().make, bodies.back().model, bodies.back().serial) !=
                                   history::bodyKey(r.make, r.model, r.serial))
-            bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}});
+            bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}, {}, 0});
         bodies.back().readings.push_back(std::move(r));
     }
     for (auto& body : bodies) {
         body.readingsCount = body.readings.size();
+        std::deque<ChartPoint> chart;
+        for (const auto& r : body.readings) {
+            if (const auto at = history::parseIsoTime(r.recordedAt)) {
+                pushLatest(chart, ChartPoint{*at, ratedCount(r), r.recordedAt}, kChartReadings);
+                ++body.datedCount;
+            }
+        }
+        body.chart.assign(chart.begin(), chart.end());
         const auto& latest = body.latest();
         body.wear = wear::wearOfPhoto(body.make, body.model, latest.shutterCount, latest.mechanicalShutterCount);
         std::optional<std::uint64_t> rated;
@@ -112,7 +129,7 @@ std::vector<BodyHistory> summariesOf(const EachReading& each) {
         std::string readingKey = history::bodyKey(r.make, r.model, r.serial);
         if (body && readingKey != key) finish();
         if (!body) {
-            body = BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}};
+            body = BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}, {}, 0};
             key = std::move(readingKey);
             namedBy = {r.recordedAt, r.shutterCount};
             pace.emplace(ratings);
@@ -126,6 +143,7 @@ std::vector<BodyHistory> summariesOf(const EachReading& each) {
             return;
         }
         pace->add({*at, ratedCount(r)});
+        ++body->datedCount;
         // A dated reading comes before the one that names the body where its date as
         // text does (the undated come last, dates that are no dates by their text).
         std::pair<std::string, std::uint64_t> order{r.recordedAt, r.shutterCount};
@@ -139,6 +157,46 @@ std::vector<BodyHistory> summariesOf(const EachReading& each) {
             latestDated = std::move(r);
     });
     finish();
+    return bodies;
+}
+
+std::vector<BodyHistory> bodiesForPages(history::HistoryStore& store, std::string_view name) {
+    auto bodies = bodySummaries(store, name);
+    struct Kept {
+        std::deque<history::Reading> listed;
+        std::deque<ChartPoint> chart;
+        std::optional<history::Reading> latestDated;
+    };
+    std::vector<Kept> kept(bodies.size());
+    followBodies(
+        bodies,
+        [&](const std::function<void(history::Reading&&)>& visit) {
+            if (name.empty())
+                store.eachReading(visit);
+            else
+                store.eachReadingOf(name, visit);
+        },
+        [](const BodyHistory&) {},
+        [&](const BodyHistory* body, const history::Reading& r) {
+            if (!body) return;  // recorded since the summaries: in none of them
+            auto& k = kept[static_cast<std::size_t>(body - bodies.data())];
+            if (const auto at = history::parseIsoTime(r.recordedAt)) {
+                pushLatest(k.chart, ChartPoint{*at, ratedCount(r), r.recordedAt}, kChartReadings);
+                k.latestDated = r;
+            }
+            pushLatest(k.listed, history::Reading(r), kListedReadings);
+        });
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        auto& k = kept[i];
+        auto& body = bodies[i];
+        const bool listedDated = std::any_of(k.listed.begin(), k.listed.end(),
+                                             [](const history::Reading& r) { return history::parseIsoTime(r.recordedAt).has_value(); });
+        // The latest dated reading names the page's fields: kept ahead of the listed
+        // (it came before them) where they are all undated.
+        if (k.latestDated && !listedDated) k.listed.push_front(std::move(*k.latestDated));
+        if (!k.listed.empty()) body.readings.assign(std::make_move_iterator(k.listed.begin()), std::make_move_iterator(k.listed.end()));
+        body.chart.assign(k.chart.begin(), k.chart.end());
+    }
     return bodies;
 }
 

@@ -2,6 +2,7 @@
 // A body's recorded readings joined with its rated life: the pace, the wear and the
 // date it reaches its rating. What --history prints and a report draws.
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -18,12 +19,29 @@
 
 namespace frametick::app {
 
+// A dated reading as a report's chart draws it.
+struct ChartPoint {
+    std::int64_t at = 0;
+    std::uint64_t count = 0;  // as set against the rating (ratedCount)
+    std::string date;         // as recorded
+};
+
+// The dated readings a report's chart draws at most, the latest of them: past these a
+// line of counts says no more, and the page says so.
+inline constexpr std::size_t kChartReadings = 500;
+// The readings a report's page lists at most, the latest of them.
+inline constexpr std::size_t kListedReadings = 12;
+
 struct BodyHistory {
     std::string make, model, serial;
     std::vector<history::Reading> readings;  // oldest first; undated readings last
     std::size_t readingsCount = 0;           // all of them, where `readings` keeps only the latest
     history::Projection projection;
     wear::Wear wear;  // of the latest reading
+    // For a report: the latest dated readings (at most kChartReadings) in the order
+    // of `readings`, and how many of all the body's readings are dated.
+    std::vector<ChartPoint> chart;
+    std::size_t datedCount = 0;
 
     const history::Reading& latest() const;  // the last dated reading, else the last
     std::string productName() const;
@@ -46,6 +64,13 @@ std::vector<BodyHistory> bodySummaries(history::HistoryStore& store, std::string
 // HistoryStore::eachReadingInTime gives.
 using EachReading = std::function<void(const std::function<void(history::Reading&&)>&)>;
 std::vector<BodyHistory> summariesOf(const EachReading& each);
+
+// The bodies `name` names (every body where it is empty), each as its report page
+// shows it: summed up over all its readings as bodySummaries() does, then, from a
+// second pass in the store's order, its latest kListedReadings readings with their
+// texts (and its latest dated one), and its chart's latest kChartReadings points.
+// Held per body whatever its number of readings. Throws StoreError.
+std::vector<BodyHistory> bodiesForPages(history::HistoryStore& store, std::string_view name);
 
 // A second pass over the readings of `bodies` (their summaries, in the same order) as
 // `each` hands them in the store's order: `begin` for each body as its readings

@@ -38,24 +38,22 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     try {
         store->readWhole([&] {
             if (options.body.empty()) {
-                // The fleet's page shows each body's readings; the list needs its latest only.
-                bodies = options.reportFile.empty() ? bodySummaries(*store) : groupBodies(store->readings());
+                // The fleet's page shows each body's latest readings and chart; the list
+                // needs its latest only.
+                bodies = options.reportFile.empty() ? bodySummaries(*store) : bodiesForPages(*store, {});
                 return;
             }
             if (streamed) {
                 bodies = bodySummaries(*store, options.body);
                 return;
             }
-            bodies = groupBodies(store->readingsOf(options.body));
-            if (!options.reportFile.empty()) {
-                std::set<std::string> models;
-                for (const auto& body : bodies) models.insert(body.model);
-                std::vector<history::Reading> known;
-                for (const auto& model : models) {
-                    auto readings = store->readingsOf(model);
-                    known.insert(known.end(), std::make_move_iterator(readings.begin()), std::make_move_iterator(readings.end()));
-                }
-                all = groupBodies(std::move(known));
+            // A page per body, and every body of their models for the serials seen.
+            bodies = bodiesForPages(*store, options.body);
+            std::set<std::string> models;
+            for (const auto& body : bodies) models.insert(body.model);
+            for (const auto& model : models) {
+                auto known = bodySummaries(*store, model);
+                all.insert(all.end(), std::make_move_iterator(known.begin()), std::make_move_iterator(known.end()));
             }
         });
         for (const auto& message : store->takeMessages()) err << say(message);

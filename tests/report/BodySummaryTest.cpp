@@ -17,7 +17,10 @@
 #include "history/HistoryStore.h"
 #include "history/IsoTime.h"
 #include "report/BodyHistory.h"
+#include "report/BodyReport.h"
+#include "report/FleetPage.h"
 #include "report/PhotoReport.h"
+#include "report/ReportPage.h"
 
 namespace frametick::app {
 namespace {
@@ -51,7 +54,9 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
         // repair (the count goes down) half way and undated readings among them.
         for (int n = 0; n < 3000; ++n) {
             const std::uint64_t count = n < 1500 ? 1000 + 120u * n : 201u + 110u * (n - 1500);
-            ASSERT_EQ(store.record(reading("NIKON CORPORATION", "NIKON D750", "3001234", count, n % 97 == 5 ? "" : day(n))), "");
+            auto r = reading("NIKON CORPORATION", "NIKON D750", "3001234", count, n % 97 == 5 ? "" : day(n));
+            r.ownerName = "Owner " + std::to_string(n);  // the page's fields are the latest reading's
+            ASSERT_EQ(store.record(r), "");
         }
         // Offsets that make the text order differ from the time order, on one day.
         ASSERT_EQ(store.record(reading("Canon", "Canon EOS 5D Mark IV", "0123", 5000, "2020-05-01T23:00:00-05:00")), "");
@@ -71,6 +76,9 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
         ASSERT_EQ(store.record(reading("FUJIFILM", "X-T3", "9", 300, "")), "");
         ASSERT_EQ(store.record(reading("FUJIFILM", "X-T3", "9", 200, "")), "");
         ASSERT_EQ(store.record(reading("OLYMPUS", "E-M1", "7", 12, "2018-03-03T03:03:03Z")), "");
+        // More undated readings than a page lists, after a dated one.
+        for (std::uint64_t count = 100; count < 100 + kListedReadings + 2; ++count)
+            ASSERT_EQ(store.record(reading("OLYMPUS", "E-M1", "7", count, "")), "");
         // Dates that are no dates among dated ones, and the body named by another
         // spelling in its first reading by the store's order (a date as text that
         // sorts first) than in its first in time; its rating crossed in time order
@@ -94,6 +102,25 @@ TEST(BodySummary, StreamedSummaryIsTheWholeOne) {
             EXPECT_EQ(paceAndEnd(streamed[i]), paceAndEnd(whole[i]));
             ASSERT_EQ(streamed[i].readings.size(), 1u);  // only the latest is kept
         }
+        // The pages: of the bodies as bodiesForPages keeps them (a few readings each,
+        // from a second pass), the same bytes as of the bodies held whole, the chart
+        // showing the latest kChartReadings where there are more, and saying so.
+        const auto paged = bodiesForPages(store, {});
+        ASSERT_EQ(paged.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(whole[i].serial);
+            EXPECT_EQ(reportPage(paged[i], serialsOfModel(paged[i], paged), "now"),
+                      reportPage(whole[i], serialsOfModel(whole[i], whole), "now"));
+            EXPECT_LE(paged[i].readings.size(), kListedReadings + 1);
+        }
+        EXPECT_EQ(fleetPage(paged, "now"), fleetPage(whole, "now"));
+        EXPECT_EQ(paged[3].chart.size(), kChartReadings);
+        EXPECT_NE(reportPage(paged[3], {}, "now").find("the chart showing the latest 500 of the 2,969 with a date."),
+                  std::string::npos);
+        const auto olympus = bodiesForPages(store, "E-M1");
+        ASSERT_EQ(olympus.size(), 1u);
+        EXPECT_EQ(reportPage(olympus[0], {}, "now"), reportPage(whole[4], {}, "now"));
+
         // A body named (by serial, by model), as --history SERIAL sums it up before
         // streaming its readings.
         for (const char* name : {"3001234", "NIKON D750", "0123", "X-T3", "6006"}) {
