@@ -69,7 +69,8 @@ public:
     // owner, artist, copyright and count source left empty, not sent), bodies in the
     // order of readings(), and within a body in three runs: its readings whose date
     // is a text but no date parseIsoTime reads, in the order of readings(); then its
-    // dated ones in time order (by the instant parseIsoTime gives, then by count);
+    // dated ones in time order (by the instant parseIsoTime gives; those of one
+    // instant in the order of readings());
     // then those without a date, by count. The engine orders them, so a summary
     // keeps a running state of a body, never its readings.
     virtual void eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) = 0;

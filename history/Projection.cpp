@@ -79,31 +79,52 @@ PaceFold::PaceFold(std::vector<std::uint64_t> ratings) : ratings_(std::move(rati
 }
 
 void PaceFold::add(Point point) {
-    if (!last_) {
-        start_ = last_ = point;
-        inRun_ = 1;
+    if (pending_ && pending_->at == point.at) {
+        pending_->lowest = std::min(pending_->lowest, point.count);
+        pending_->highest = std::max(pending_->highest, point.count);
+        ++pending_->points;
         return;
     }
-    const Point before = *last_;
-    last_ = point;
-    if (point.count < before.count) {
-        // Another shutter: the run starts again, and what it crossed is forgotten.
-        ++run_;
-        start_ = wentDown_ = point;
-        inRun_ = 1;
-        return;
+    if (pending_) take(*pending_);
+    pending_ = Instant{point.at, point.count, point.count, 1};
+}
+
+void PaceFold::take(const Instant& instant) {
+    const Point lowest{instant.at, instant.lowest}, highest{instant.at, instant.highest};
+    if (!last_ || instant.lowest < last_->count) {
+        // The first points, or another shutter: the run starts again, and what it
+        // crossed is forgotten.
+        if (last_) {
+            ++run_;
+            wentDown_ = lowest;
+        }
+        start_ = lowest;
+        inRun_ = instant.points;
+    } else {
+        inRun_ += instant.points;
+        cross(*last_, lowest);
     }
-    ++inRun_;
+    cross(lowest, highest);
+    last_ = highest;
+}
+
+void PaceFold::cross(Point before, Point after) {
     // The ratings this step went past: above the count before it, up to its own.
     const auto from = std::upper_bound(ratings_.begin(), ratings_.end(), before.count);
-    const auto to = std::upper_bound(from, ratings_.end(), point.count);
+    const auto to = std::upper_bound(from, ratings_.end(), after.count);
     for (auto rating = from; rating != to; ++rating) {
         auto& crossing = crossings_[static_cast<std::size_t>(rating - ratings_.begin())];
-        if (crossing.run != run_) crossing = {run_, before, point};
+        if (crossing.run != run_) crossing = {run_, before, after};
     }
 }
 
 Projection PaceFold::result(std::optional<std::uint64_t> rated) const {
+    if (pending_) {
+        PaceFold taken = *this;
+        taken.take(*pending_);
+        taken.pending_.reset();
+        return taken.result(rated);
+    }
     Projection p;
     if (!last_) return p;
     p.first = start_;

@@ -47,27 +47,53 @@ constexpr std::string_view kWithMaker =
 // The instant a reading's date stands for, in seconds since 1970, NULL where it is no
 // date: what parseIsoTime (IsoTime.cpp) reads, step by step in SQL, so that the server
 // orders a body's readings in time exactly as a summary counts them dated. The shape
-// first ("2026-12-15", then [T ]HH:MM[:SS[.fff]] and Z or an offset), then the fields'
-// ranges (the day within its month); only then is the date made (400 years on, 146,097
-// days, so that the year 0 is a year too).
-constexpr std::string_view kWithInstant =
-    " CROSS JOIN LATERAL (SELECT regexp_match(recorded_at COLLATE \"C\", '^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-    "(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.][0-9]*)?)?(?:Z|([+-])([0-9]{2}):([0-9]{2}))?)?$') AS m) matched"
-    " CROSS JOIN LATERAL (SELECT m[1]::int AS y, m[2]::int AS mo, m[3]::int AS d, coalesce(m[4]::int, 0) AS h,"
-    " coalesce(m[5]::int, 0) AS mi, coalesce(m[6]::int, 0) AS s, CASE m[7] WHEN '-' THEN -1 ELSE 1 END AS sign,"
-    " coalesce(m[8]::int, 0) AS oh, coalesce(m[9]::int, 0) AS om) parts"
-    " CROSS JOIN LATERAL (SELECT CASE WHEN mo BETWEEN 1 AND 12 AND d >= 1 AND d <= CASE WHEN mo = 2 THEN"
-    " CASE WHEN y % 4 = 0 AND (y % 100 <> 0 OR y % 400 = 0) THEN 29 ELSE 28 END WHEN mo IN (4, 6, 9, 11) THEN 30"
-    " ELSE 31 END AND h <= 23 AND mi <= 59 AND s <= 60 AND oh <= 23 AND om <= 59"
-    " THEN ((make_date(y + 400, mo, d) - date '1970-01-01') - 146097)::bigint * 86400 + h * 3600 + mi * 60 + s"
-    " - sign * (oh * 3600 + om * 60) END AS instant) timed";
+// first ("2026-12-15", then [T ]HH:MM[:SS[.fff]] and Z or an offset: a plain match,
+// for one with groups to capture takes a hundred times as long), then the fields at
+// their places and their ranges (the day within its month); only then is the date
+// made (400 years on, 146,097 days, so that the year 0 is a year too). One expression
+// of the row's own column: steps in subqueries of their own cost the server four
+// times as long.
+const std::string& instantOfDate() {
+    static const std::string expression = [] {
+        std::string sql =
+            "CASE WHEN recorded_at COLLATE \"C\" ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}"
+            "([T ][0-9]{2}:[0-9]{2}(:[0-9]{2}([.][0-9]*)?)?(Z|[+-][0-9]{2}:[0-9]{2})?)?$' THEN"
+            " CASE WHEN {offset_ok} AND {mo} BETWEEN 1 AND 12 AND {d} >= 1 AND {d} <= CASE WHEN {mo} = 2 THEN"
+            " CASE WHEN {y} % 4 = 0 AND ({y} % 100 <> 0 OR {y} % 400 = 0) THEN 29 ELSE 28 END"
+            " WHEN {mo} IN (4, 6, 9, 11) THEN 30 ELSE 31 END AND {h} <= 23 AND {mi} <= 59 AND {s} <= 60"
+            " THEN ((make_date({y} + 400, {mo}, {d}) - date '1970-01-01') - 146097)::bigint * 86400"
+            " + {h} * 3600 + {mi} * 60 + {s} - {offset} END END";
+        const std::pair<std::string_view, std::string_view> fields[] = {
+            {"{offset_ok}", "(NOT {offset_given} OR ({oh} <= 23 AND {om} <= 59))"},
+            {"{offset}", "CASE WHEN {offset_given} THEN (CASE WHEN substr(recorded_at, length(recorded_at) - 5, 1) = '-'"
+                         " THEN -1 ELSE 1 END) * ({oh} * 3600 + {om} * 60) ELSE 0 END"},
+            // After the time: ±HH:MM as the last six characters, where nothing else can be.
+            {"{offset_given}", "(length(recorded_at) > 10 AND substr(recorded_at, length(recorded_at) - 5, 1) IN ('+', '-'))"},
+            {"{oh}", "substr(recorded_at, length(recorded_at) - 4, 2)::int"},
+            {"{om}", "substr(recorded_at, length(recorded_at) - 1, 2)::int"},
+            {"{y}", "substr(recorded_at, 1, 4)::int"},
+            {"{mo}", "substr(recorded_at, 6, 2)::int"},
+            {"{d}", "substr(recorded_at, 9, 2)::int"},
+            {"{h}", "(CASE WHEN length(recorded_at) > 10 THEN substr(recorded_at, 12, 2)::int ELSE 0 END)"},
+            {"{mi}", "(CASE WHEN length(recorded_at) > 10 THEN substr(recorded_at, 15, 2)::int ELSE 0 END)"},
+            {"{s}", "(CASE WHEN substr(recorded_at, 17, 1) = ':' THEN substr(recorded_at, 18, 2)::int ELSE 0 END)"},
+        };
+        for (const auto& [name, field] : fields)
+            for (auto at = sql.find(name); at != std::string::npos; at = sql.find(name, at + field.size()))
+                sql.replace(at, name.size(), field);
+        return sql;
+    }();
+    return expression;
+}
 // As HistoryStore::eachReadingInTime hands them: bodies as kOrder, then in each body
-// the dates that are no dates by their text, the dated by their instant and count,
-// the undated by count.
-constexpr std::string_view kInTimeOrder =
-    " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\","
-    " CASE WHEN instant IS NOT NULL THEN 1 WHEN recorded_at IS NULL THEN 2 ELSE 0 END, instant,"
-    " CASE WHEN instant IS NULL THEN recorded_at COLLATE \"C\" END, shutter_count";
+// the dates that are no dates (before any instant) by their text, the dated by their
+// instant, the undated (after any) by count. One key, so that the date is read once a
+// row and the server still sorts in parallel.
+std::string inTimeOrder() {
+    return " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\", coalesce(" + instantOfDate() +
+           ", CASE WHEN recorded_at IS NULL THEN 9223372036854775807 ELSE -9223372036854775807 - 1 END),"
+           " recorded_at COLLATE \"C\", shutter_count";
+}
 // Rows a cursor hands over at a time: a whole fleet's readings never sit in memory,
 // and a batch of rows whose texts are all at the bound stays near 20 MB.
 constexpr std::string_view kFetch = "FETCH 500 FROM frametick_readings";
@@ -217,14 +243,14 @@ void PgStore::eachReading(const std::function<void(Reading&&)>& visit) {
     eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) + std::string(kOrder), {}, visit);
 }
 void PgStore::eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) {
-    const std::string select = "SELECT " + std::string(kBriefColumns) + std::string(kWithMaker) + std::string(kWithInstant);
+    const std::string select = "SELECT " + std::string(kBriefColumns) + std::string(kWithMaker);
+    const std::string ordered = inTimeOrder();
     if (name.empty()) {
-        eachRow(select + std::string(kInTimeOrder), {}, visit);
+        eachRow(select + ordered, {}, visit);
         return;
     }
     const auto [model, modelWithoutMaker] = modelKeysOfName(name);
-    eachRow(select + std::string(kOfName) + std::string(kInTimeOrder),
-            {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
+    eachRow(select + std::string(kOfName) + ordered, {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
 }
 
 void PgStore::eachRow(const std::string& select, const pq::Params& params, const std::function<void(Reading&&)>& visit) {

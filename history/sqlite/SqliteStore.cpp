@@ -263,11 +263,11 @@ constexpr std::string_view kRecordedOrder = " ORDER BY maker, body, recorded_at 
 // The instant of a reading's date as parseIsoTime reads it (defined on each connection).
 constexpr const char* kTimeFunction = "frametick_time";
 // The readings of a body as HistoryStore::eachReadingInTime hands them: dates that are
-// no dates, by their text; the dated, by their instant and count; the undated.
+// no dates (before any instant), by their text; the dated, by their instant; the
+// undated (after any). One key, so that the date is read once a row.
 constexpr std::string_view kInTimeOrder =
-    " ORDER BY maker, body,"
-    " CASE WHEN frametick_time(recorded_at) IS NOT NULL THEN 1 WHEN recorded_at IS NULL THEN 2 ELSE 0 END,"
-    " frametick_time(recorded_at), CASE WHEN frametick_time(recorded_at) IS NULL THEN recorded_at END, shutter_count";
+    " ORDER BY maker, body, coalesce(frametick_time(recorded_at),"
+    " CASE WHEN recorded_at IS NULL THEN 9223372036854775807 ELSE -9223372036854775807 - 1 END), recorded_at, shutter_count";
 // The readings of the bodies a name names: a serial in any of its forms ("0002567806",
 // "No= 2567806"), by the body key's serial; a model as either path names it ("NIKON
 // D5300", "D5300"), by the body key's model.

@@ -131,8 +131,8 @@ const Case kCases[] = {
                  const auto rank = [](const Reading& r) { return parseIsoTime(r.recordedAt) ? 1 : r.recordedAt.empty() ? 2 : 0; };
                  std::stable_sort(from, to, [&](const Reading& a, const Reading& b) {
                      if (rank(a) != rank(b)) return rank(a) < rank(b);
-                     if (rank(a) != 1) return false;
-                     return std::pair(*parseIsoTime(a.recordedAt), a.shutterCount) < std::pair(*parseIsoTime(b.recordedAt), b.shutterCount);
+                     // The dated by instant, those of one instant as the store orders them.
+                     return rank(a) == 1 && *parseIsoTime(a.recordedAt) < *parseIsoTime(b.recordedAt);
                  });
                  out.insert(out.end(), from, to);
                  from = to;
