@@ -45,32 +45,30 @@ constexpr std::string_view kWithMaker =
     " FROM reading JOIN (SELECT body AS maker_body, min(nullif(upper(make COLLATE \"C\"), '')) AS maker"
     " FROM reading GROUP BY body) makers ON maker_body = body";
 // The instant a reading's date stands for, in seconds since 1970, NULL where it is no
-// date: what parseIsoTime (IsoTime.cpp) reads, step by step in SQL, so that the server
-// orders a body's readings in time exactly as a summary counts them dated. The shape
-// first ("2026-12-15", then [T ]HH:MM[:SS[.fff]] and Z or an offset: a plain match,
-// for one with groups to capture takes a hundred times as long), then the fields at
-// their places and their ranges (the day within its month); only then is the date
-// made (400 years on, 146,097 days, so that the year 0 is a year too). One expression
-// of the row's own column: steps in subqueries of their own cost the server four
-// times as long.
+// date: what parseIsoTime (IsoTime.cpp) reads, in SQL, so that the server orders a
+// body's readings in time exactly as a summary counts them dated. A plain match first
+// ("2026-12-15", then [T ]HH:MM[:SS[.fff]] and Z or an offset, each field within its
+// range: a match with groups to capture takes a hundred times as long), then the
+// days past the 28th within their month; only then is the date made (400 years on,
+// 146,097 days, so that the year 0 is a year too). One expression of the row's own
+// column: steps in subqueries of their own cost the server four times as long.
 const std::string& instantOfDate() {
     static const std::string expression = [] {
         std::string sql =
-            "CASE WHEN recorded_at COLLATE \"C\" ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}"
-            "([T ][0-9]{2}:[0-9]{2}(:[0-9]{2}([.][0-9]*)?)?(Z|[+-][0-9]{2}:[0-9]{2})?)?$' THEN"
-            " CASE WHEN {offset_ok} AND {mo} BETWEEN 1 AND 12 AND {d} >= 1 AND {d} <= CASE WHEN {mo} = 2 THEN"
+            "CASE WHEN recorded_at COLLATE \"C\" ~ '^[0-9]{4}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01])"
+            "(?:[T ](?:[01][0-9]|2[0-3]):[0-5][0-9](?::(?:[0-5][0-9]|60)(?:[.][0-9]*)?)?"
+            "(?:Z|[+-](?:[01][0-9]|2[0-3]):[0-5][0-9])?)?$' THEN"
+            " CASE WHEN substr(recorded_at COLLATE \"C\", 9, 2) <= '28' OR {d} <= CASE {mo} WHEN 2 THEN"
             " CASE WHEN {y} % 4 = 0 AND ({y} % 100 <> 0 OR {y} % 400 = 0) THEN 29 ELSE 28 END"
-            " WHEN {mo} IN (4, 6, 9, 11) THEN 30 ELSE 31 END AND {h} <= 23 AND {mi} <= 59 AND {s} <= 60"
+            " WHEN 4 THEN 30 WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END"
             " THEN ((make_date({y} + 400, {mo}, {d}) - date '1970-01-01') - 146097)::bigint * 86400"
             " + {h} * 3600 + {mi} * 60 + {s} - {offset} END END";
         const std::pair<std::string_view, std::string_view> fields[] = {
-            {"{offset_ok}", "(NOT {offset_given} OR ({oh} <= 23 AND {om} <= 59))"},
-            {"{offset}", "CASE WHEN {offset_given} THEN (CASE WHEN substr(recorded_at, length(recorded_at) - 5, 1) = '-'"
-                         " THEN -1 ELSE 1 END) * ({oh} * 3600 + {om} * 60) ELSE 0 END"},
             // After the time: ±HH:MM as the last six characters, where nothing else can be.
-            {"{offset_given}", "(length(recorded_at) > 10 AND substr(recorded_at, length(recorded_at) - 5, 1) IN ('+', '-'))"},
-            {"{oh}", "substr(recorded_at, length(recorded_at) - 4, 2)::int"},
-            {"{om}", "substr(recorded_at, length(recorded_at) - 1, 2)::int"},
+            {"{offset}", "CASE WHEN length(recorded_at) > 10 AND substr(recorded_at, length(recorded_at) - 5, 1) IN ('+', '-')"
+                         " THEN (CASE WHEN substr(recorded_at, length(recorded_at) - 5, 1) = '-' THEN -1 ELSE 1 END)"
+                         " * (substr(recorded_at, length(recorded_at) - 4, 2)::int * 3600"
+                         " + substr(recorded_at, length(recorded_at) - 1, 2)::int * 60) ELSE 0 END"},
             {"{y}", "substr(recorded_at, 1, 4)::int"},
             {"{mo}", "substr(recorded_at, 6, 2)::int"},
             {"{d}", "substr(recorded_at, 9, 2)::int"},
