@@ -49,6 +49,7 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
             }
             // A page per body, and every body of their models for the serials seen.
             bodies = bodiesForPages(*store, options.body);
+            all.clear();
             std::set<std::string> models;
             for (const auto& body : bodies) models.insert(body.model);
             for (const auto& model : models) {

@@ -260,7 +260,8 @@ constexpr std::string_view kBriefColumns =
 
 // The readings of a body by the date recorded (as text), undated last.
 constexpr std::string_view kRecordedOrder = " ORDER BY maker, body, recorded_at IS NULL, recorded_at, shutter_count";
-// The instant of a reading's date as parseIsoTime reads it (defined on each connection).
+// The function of SQL kInTimeOrder calls: the instant of a date as parseIsoTime reads
+// it (defined on each connection the store reads through).
 constexpr const char* kTimeFunction = "frametick_time";
 // The readings of a body as HistoryStore::eachReadingInTime hands them: dates that are
 // no dates (before any instant), by their text; the dated, by their instant; the
