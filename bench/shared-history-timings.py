@@ -17,8 +17,8 @@ stops it afterwards.
 5. --history's memory over hostile rows: ten rows whose owner names are 50 MiB each
    (written past the layout's checks, as under an older layout), and 5,000 rows with
    four texts at the 4,096-byte bound.
-6. --history and --history SERIAL over 1,000,000 readings of one body, in a file and
-   on the server: wall time and peak memory (--one-body runs this part alone;
+6. --history, and --history SERIAL in plain text, in JSON and as a report, over
+   1,000,000 readings of one body, in a file and on the server: wall time and peak memory (--one-body runs this part alone;
    --before-build-dir measures an earlier build beside this one).
 
 Usage: bench/shared-history-timings.py [--build-dir build/native] [--runs 7]
@@ -48,6 +48,15 @@ def run(cmd, env):
     if code not in (0, 1):
         sys.exit(f"{cmd[0]} failed ({code}): {proc.stderr.read().decode(errors='replace')}")
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def run_alone(cmd, env, tmp):
+    """As run(), the peak memory by /usr/bin/time: a process forked from this script
+    starts with the script's own resident set as its peak, which wait4 reports."""
+    out = os.path.join(tmp, "peak")
+    wall, cpu, _ = run(["/usr/bin/time", "-f", "%M", "-o", out] + cmd, env)
+    with open(out) as f:
+        return wall, cpu, int(f.read().split()[-1])
 
 
 def env_with(history, home):
@@ -86,9 +95,12 @@ def one_body(clis, server, tmp, seed):
     print(f"6. --history over {ONE_BODY_READINGS:,} readings of one body (medians of 3, the largest peak):")
     for build, cli in clis:
         for where, history in (("file", path), ("server", server)):
-            for label, extra in (("--history", []), ("--history SERIAL", [ONE_BODY_SERIAL])):
-                rows = [run([cli, "--history"] + extra, env_with(history, tmp)) for _ in range(3)]
-                print(f"   {build:6} {where:6} {label:17}: {statistics.median(r[0] for r in rows) * 1000:8.1f} ms wall,"
+            page = os.path.join(tmp, "one-body.html")
+            for label, extra in (("--history", []), ("--history SERIAL", [ONE_BODY_SERIAL]),
+                                 ("--history SERIAL --json", [ONE_BODY_SERIAL, "--json"]),
+                                 ("--history SERIAL --report", [ONE_BODY_SERIAL, "--report", page])):
+                rows = [run_alone([cli, "--history"] + extra, env_with(history, tmp), tmp) for _ in range(3)]
+                print(f"   {build:6} {where:6} {label:26}: {statistics.median(r[0] for r in rows) * 1000:8.1f} ms wall,"
                       f" peak memory {max(r[2] for r in rows) / 1024:.1f} MiB")
 
 

@@ -64,10 +64,16 @@ public:
     // Every reading in the order of readings(), one at a time: what holds only a body
     // at once needs no more memory than that.
     virtual void eachReading(const std::function<void(Reading&&)>& visit) = 0;
-    // The same, each reading without the texts a list of bodies does not show (its
-    // firmware version, owner, artist, copyright and count source left empty): a
-    // server need not send them.
-    virtual void eachReadingBrief(const std::function<void(Reading&&)>& visit) { eachReading(visit); }
+    // Every reading (where `name` is not empty, those eachReadingOf gives) for a
+    // summary: without the texts a summary does not show (its firmware version,
+    // owner, artist, copyright and count source left empty, not sent), bodies in the
+    // order of readings(), and within a body in three runs: its readings whose date
+    // is a text but no date parseIsoTime reads, in the order of readings(); then its
+    // dated ones in time order (by the instant parseIsoTime gives; those of one
+    // instant in the order of readings());
+    // then those without a date, by count. The engine orders them, so a summary
+    // keeps a running state of a body, never its readings.
+    virtual void eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) = 0;
     // Runs `read` (which uses the three above, starting afresh each time); where the
     // engine can mend what it found (a damaged file), it does so and runs `read` once
     // more. Throws StoreError.

@@ -36,4 +36,44 @@ struct Projection {
 // `points` in any order; `rated`: the body's rated life, if known.
 Projection project(std::vector<Point> points, std::optional<std::uint64_t> rated);
 
+// The same projection made as the points come, one at a time in time order (by `at`;
+// the points of one instant in any order of counts), holding a few points whatever
+// their number: a body of ten million readings is summed up in the memory of one.
+// The body's rating is known only once its readings are all in (its first reading
+// names it), so the fold follows where the latest run crossed each of `ratings`
+// (every rating a body may have: few, and fixed) and result() takes the body's.
+class PaceFold {
+public:
+    // `ratings` in any order; 0 (no rating) is left out.
+    explicit PaceFold(std::vector<std::uint64_t> ratings);
+    // The next point: never before the last one given.
+    void add(Point point);
+    // As project() gives for the points given and `rated`, one of the ratings given
+    // (a rating not among them gives no date of reaching it).
+    Projection result(std::optional<std::uint64_t> rated) const;
+
+private:
+    struct Crossing {
+        std::size_t run = 0;  // the run it was crossed in (1 on); 0: not yet
+        Point before, after;
+    };
+    // The points of one instant: sorted by count, as project() sorts them, they are
+    // its lowest and its highest with the rest between, and no drop among them.
+    struct Instant {
+        std::int64_t at = 0;
+        std::uint64_t lowest = 0, highest = 0;
+        std::size_t points = 0;
+    };
+    void take(const Instant& instant);
+    // Where the run went from `before` to `after`, past the ratings between them.
+    void cross(Point before, Point after);
+
+    std::vector<std::uint64_t> ratings_;  // sorted, distinct
+    std::vector<Crossing> crossings_;     // one per rating
+    std::size_t run_ = 1;                 // counts the drops
+    std::optional<Point> start_, last_, wentDown_;
+    std::size_t inRun_ = 0;
+    std::optional<Instant> pending_;      // the latest instant's, not yet taken
+};
+
 }  // namespace frametick::history

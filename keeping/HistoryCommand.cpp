@@ -7,7 +7,6 @@
 #include "report/BodyReport.h"
 #include "report/Fleet.h"
 #include "report/FleetPage.h"
-#include "history/BodyKey.h"
 #include "history/IsoTime.h"
 #include "history/Utf8Path.h"
 #include "history/OpenHistory.h"
@@ -33,32 +32,29 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     auto* store = session.store();
     if (!store) return kNothing;
     std::vector<BodyHistory> bodies, all;
-    // A body's readings in plain text are printed as they stream, after the summaries
-    // made from a first pass: a body of a million readings is never held.
-    const bool streamed = !options.body.empty() && !json && options.reportFile.empty();
+    // A body's readings are printed as they stream (in plain text or JSON), after the
+    // summaries made from a first pass: a body of a million readings is never held.
+    const bool streamed = !options.body.empty() && options.reportFile.empty();
     try {
         store->readWhole([&] {
             if (options.body.empty()) {
-                // The fleet's page shows each body's readings; the list needs its latest only.
-                bodies = options.reportFile.empty() ? bodySummaries(*store) : groupBodies(store->readings());
+                // The fleet's page shows each body's latest readings and chart; the list
+                // needs its latest only.
+                bodies = options.reportFile.empty() ? bodySummaries(*store) : bodiesForPages(*store, {});
                 return;
             }
             if (streamed) {
-                bodies = summariesOf([&](const std::function<void(history::Reading&&)>& visit) {
-                    store->eachReadingOf(options.body, visit);
-                });
+                bodies = bodySummaries(*store, options.body);
                 return;
             }
-            bodies = groupBodies(store->readingsOf(options.body));
-            if (!options.reportFile.empty()) {
-                std::set<std::string> models;
-                for (const auto& body : bodies) models.insert(body.model);
-                std::vector<history::Reading> known;
-                for (const auto& model : models) {
-                    auto readings = store->readingsOf(model);
-                    known.insert(known.end(), std::make_move_iterator(readings.begin()), std::make_move_iterator(readings.end()));
-                }
-                all = groupBodies(std::move(known));
+            // A page per body, and every body of their models for the serials seen.
+            bodies = bodiesForPages(*store, options.body);
+            all.clear();
+            std::set<std::string> models;
+            for (const auto& body : bodies) models.insert(body.model);
+            for (const auto& model : models) {
+                auto known = bodySummaries(*store, model);
+                all.insert(all.end(), std::make_move_iterator(known.begin()), std::make_move_iterator(known.end()));
             }
         });
         for (const auto& message : store->takeMessages()) err << say(message);
@@ -70,7 +66,18 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
     const bool named = !options.body.empty();
     if (!named && options.dueDays) bodies = dueWithin(std::move(bodies), *options.dueDays, history::parseIsoTime(history::nowIsoTime()).value_or(0));
     if (!named && !options.sort.empty()) sortFleet(bodies, *fleetOrderNamed(options.sort));
-    if (json) {
+    const EachReading secondPass = [&](const std::function<void(history::Reading&&)>& visit) {
+        store->eachReadingOf(options.body, visit);
+    };
+    if (json && streamed && !bodies.empty()) {
+        try {
+            writeBodiesJson(out, store->where(), bodies, secondPass);
+        } catch (const history::StoreError& e) {
+            out.flush();
+            err << say(store->name() + " could not be read: " + e.what());
+            return kNothing;
+        }
+    } else if (json) {
         nlohmann::ordered_json report;
         report["history"] = store->where();
         auto& list = report["bodies"] = nlohmann::ordered_json::array();
@@ -81,19 +88,11 @@ int runHistoryCommand(const HistoryOptions& options, HistorySession& session, bo
                 : options.dueDays ? "No body reaches its rated life within " + std::to_string(*options.dueDays) + " days.\n"
                                     : std::string("No readings are recorded yet.\n"));
     } else if (streamed) {
-        std::size_t next = 0;
-        std::string key;
         try {
-            store->eachReadingOf(options.body, [&](history::Reading&& r) {
-                if (auto readingKey = history::bodyKey(r.make, r.model, r.serial); next == 0 || readingKey != key) {
-                    key = std::move(readingKey);
-                    // A body recorded since the first pass has no summary: its readings only.
-                    if (next < bodies.size() &&
-                        history::bodyKey(bodies[next].make, bodies[next].model, bodies[next].serial) == key)
-                        out << plainSummary(bodies[next++]);
-                }
-                out << plainReading(r);
-            });
+            // A body recorded since the first pass has no summary: its readings only.
+            followBodies(
+                bodies, secondPass, [&](const BodyHistory& body) { out << plainSummary(body); },
+                [&](const BodyHistory*, const history::Reading& r) { out << plainReading(r); });
         } catch (const history::StoreError& e) {
             out.flush();
             err << say(store->name() + " could not be read: " + e.what());

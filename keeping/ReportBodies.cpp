@@ -97,13 +97,13 @@ std::vector<BodyHistory> reportBodies(const std::vector<history::Reading>& runRe
         // Every recorded body of the run's models, so that the serials seen are complete.
         std::set<std::string> models;
         for (const auto& body : runBodies) models.insert(body.model);
+        // Each as its page shows it: a body of a million readings is never held.
         store->readWhole([&] {
-            std::vector<history::Reading> known;
+            pool.clear();
             for (const auto& model : models) {
-                auto readings = store->readingsOf(model);
-                known.insert(known.end(), std::make_move_iterator(readings.begin()), std::make_move_iterator(readings.end()));
+                auto known = bodiesForPages(*store, model);
+                pool.insert(pool.end(), std::make_move_iterator(known.begin()), std::make_move_iterator(known.end()));
             }
-            pool = groupBodies(std::move(known));
         });
         for (const auto& message : store->takeMessages()) err << say(message);
         std::vector<BodyHistory> bodies;

@@ -1,13 +1,19 @@
 #include "BodyHistory.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <optional>
+#include <tuple>
+#include <ostream>
 #include <utility>
 
 #include "PhotoReport.h"
 #include "WearReport.h"
 #include "history/BodyKey.h"
 #include "history/IsoTime.h"
+#include "wear/RatedLife.h"
 
 namespace frametick::app {
 namespace {
@@ -29,6 +35,21 @@ constexpr int kBestStanding = 3;
 wear::Wear wearOfLatest(const BodyHistory& body, const history::Reading& latest) {
     if (!history::hasShutterCount(latest)) return {};
     return wear::wearOfPhoto(body.make, body.model, latest.shutterCount, latest.mechanicalShutterCount);
+}
+
+// Where a reading stands in the store's order of one body's readings: by its date as
+// text, then the image counts (they have no shutter count) before the shutter counts,
+// each by its count.
+using StoreOrder = std::tuple<std::string, std::uint64_t, std::uint64_t>;
+StoreOrder storeOrder(const history::Reading& r) {
+    return {r.recordedAt, history::hasShutterCount(r) ? r.shutterCount + 1 : 0, r.imageCount ? *r.imageCount + 1 : 0};
+}
+
+// Keeps the latest `most` of what is pushed, oldest first.
+template <typename T>
+void pushLatest(std::deque<T>& kept, T value, std::size_t most) {
+    kept.push_back(std::move(value));
+    if (kept.size() > most) kept.pop_front();
 }
 
 nlohmann::ordered_json timeOrNull(const std::optional<std::int64_t>& at) {
@@ -81,11 +102,19 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     for (auto& r : readings) {
         if (bodies.empty() || history::bodyKey(bodies.back().make, bodies.back().model, bodies.back().serial) !=
                                   history::bodyKey(r.make, r.model, r.serial))
-            bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}});
+            bodies.push_back(BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}, {}, 0});
         bodies.back().readings.push_back(std::move(r));
     }
     for (auto& body : bodies) {
         body.readingsCount = body.readings.size();
+        std::deque<ChartPoint> chart;
+        for (const auto& r : body.readings) {
+            if (const auto at = history::parseIsoTime(r.recordedAt); at && history::hasShutterCount(r)) {
+                pushLatest(chart, ChartPoint{*at, ratedCount(r), r.recordedAt}, kChartReadings);
+                ++body.datedCount;
+            }
+        }
+        body.chart.assign(chart.begin(), chart.end());
         const auto& latest = body.latest();
         body.wear = wearOfLatest(body, latest);
         std::optional<std::uint64_t> rated;
@@ -95,49 +124,175 @@ std::vector<BodyHistory> groupBodies(std::vector<history::Reading> readings) {
     return bodies;
 }
 
-std::vector<BodyHistory> bodySummaries(history::HistoryStore& store) {
-    return summariesOf([&](const std::function<void(history::Reading&&)>& visit) { store.eachReadingBrief(visit); });
+std::vector<BodyHistory> bodySummaries(history::HistoryStore& store, std::string_view name) {
+    return summariesOf([&](const std::function<void(history::Reading&&)>& visit) { store.eachReadingInTime(name, visit); });
 }
 
 std::vector<BodyHistory> summariesOf(const EachReading& each) {
-    // Per body as its readings stream by: its first reading's names, how many, its
-    // latest (dated) and last reading, and the points its pace needs (16 bytes a
-    // reading), never the readings themselves.
+    // Per body as its readings stream by (HistoryStore::eachReadingInTime's three runs:
+    // dates that are no dates, in the store's order; the dated, in time order; the
+    // undated): the names of its first reading in the store's order, how many, the
+    // latest reading of each standing (the dated by the store's order, the undated as
+    // they come, which is the store's order among them), and the pace's running state.
+    // Never the readings themselves.
+    static const std::vector<std::uint64_t> ratings = [] {
+        std::vector<std::uint64_t> all;
+        for (const auto& row : wear::ratedLifeTable()) all.push_back(row.actuations);
+        return all;
+    }();
     std::vector<BodyHistory> bodies;
     std::optional<BodyHistory> body;
     std::string key;
-    std::optional<history::Reading> latest;  // as BodyHistory::latest() picks it
-    int latestStanding = -1;
-    std::vector<history::Point> points;
+    StoreOrder namedBy;  // the store's order of the reading that names the body
+    std::array<std::optional<history::Reading>, kBestStanding + 1> latest;  // by standing()
+    std::optional<history::PaceFold> pace;
     const auto finish = [&] {
         if (!body) return;
-        body->wear = wearOfLatest(*body, *latest);
+        const auto best = std::find_if(latest.rbegin(), latest.rend(), [](const auto& r) { return r.has_value(); });
+        history::Reading chosen = std::move(**best);
+        body->wear = wearOfLatest(*body, chosen);
         std::optional<std::uint64_t> rated;
         if (body->wear.rated) rated = body->wear.rated->actuations;
-        body->projection = history::project(std::exchange(points, {}), rated);
-        body->readings = std::vector<history::Reading>(1, std::move(*latest));
+        body->projection = pace->result(rated);
+        body->readings = std::vector<history::Reading>(1, std::move(chosen));
         bodies.push_back(std::move(*body));
         body.reset();
-        latest.reset();
-        latestStanding = -1;
+        for (auto& r : latest) r.reset();
     };
     each([&](history::Reading&& r) {
         std::string readingKey = history::bodyKey(r.make, r.model, r.serial);
         if (body && readingKey != key) finish();
         if (!body) {
-            body = BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}};
+            body = BodyHistory{r.make, r.model, r.serial, {}, 0, {}, {}, {}, 0};
             key = std::move(readingKey);
+            namedBy = storeOrder(r);
+            pace.emplace(ratings);
         }
         ++body->readingsCount;
         const auto at = history::parseIsoTime(r.recordedAt);
-        if (at && history::hasShutterCount(r)) points.push_back({*at, ratedCount(r)});
-        if (const int s = standing(r, at.has_value()); s >= latestStanding) {
-            latest = std::move(r);
-            latestStanding = s;
+        auto& kept = latest[static_cast<std::size_t>(standing(r, at.has_value()))];
+        if (!at) {
+            kept = std::move(r);
+            return;
         }
+        if (history::hasShutterCount(r)) {
+            pace->add({*at, ratedCount(r)});
+            ++body->datedCount;
+        }
+        // A dated reading comes before the one that names the body where the store's
+        // order puts it first (the undated come last, dates that are no dates by their text).
+        auto order = storeOrder(r);
+        if (order < namedBy) {
+            body->make = r.make;
+            body->model = r.model;
+            body->serial = r.serial;
+            namedBy = order;
+        }
+        if (!kept || order > storeOrder(*kept)) kept = std::move(r);
     });
     finish();
     return bodies;
+}
+
+std::vector<BodyHistory> bodiesForPages(history::HistoryStore& store, std::string_view name) {
+    auto bodies = bodySummaries(store, name);
+    struct Kept {
+        std::deque<history::Reading> listed;
+        std::deque<ChartPoint> chart;
+        std::array<std::optional<history::Reading>, kBestStanding + 1> latest;  // by standing()
+    };
+    std::vector<Kept> kept(bodies.size());
+    followBodies(
+        bodies,
+        [&](const std::function<void(history::Reading&&)>& visit) {
+            if (name.empty())
+                store.eachReading(visit);
+            else
+                store.eachReadingOf(name, visit);
+        },
+        [](const BodyHistory&) {},
+        [&](const BodyHistory* body, const history::Reading& r) {
+            if (!body) return;  // recorded since the summaries: in none of them
+            auto& k = kept[static_cast<std::size_t>(body - bodies.data())];
+            const auto at = history::parseIsoTime(r.recordedAt);
+            if (at && history::hasShutterCount(r))
+                pushLatest(k.chart, ChartPoint{*at, ratedCount(r), r.recordedAt}, kChartReadings);
+            k.latest[static_cast<std::size_t>(standing(r, at.has_value()))] = r;
+            pushLatest(k.listed, history::Reading(r), kListedReadings);
+        });
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        auto& k = kept[i];
+        auto& body = bodies[i];
+        // The latest reading of the best standing names the page's fields: kept ahead of
+        // the listed (it came before them) where none of them stands as well.
+        const auto best = std::find_if(k.latest.rbegin(), k.latest.rend(), [](const auto& r) { return r.has_value(); });
+        if (best != k.latest.rend()) {
+            const int bestStanding = standing(**best, history::parseIsoTime((*best)->recordedAt).has_value());
+            const bool listedAsWell = std::any_of(k.listed.begin(), k.listed.end(), [&](const history::Reading& r) {
+                return standing(r, history::parseIsoTime(r.recordedAt).has_value()) == bestStanding;
+            });
+            if (!listedAsWell) k.listed.push_front(std::move(**best));
+        }
+        if (!k.listed.empty()) body.readings.assign(std::make_move_iterator(k.listed.begin()), std::make_move_iterator(k.listed.end()));
+        body.chart.assign(k.chart.begin(), k.chart.end());
+    }
+    return bodies;
+}
+
+void followBodies(const std::vector<BodyHistory>& bodies, const EachReading& each,
+                  const std::function<void(const BodyHistory&)>& begin,
+                  const std::function<void(const BodyHistory*, const history::Reading&)>& visit) {
+    std::size_t next = 0;
+    std::string key;
+    const BodyHistory* current = nullptr;
+    each([&](history::Reading&& r) {
+        if (auto readingKey = history::bodyKey(r.make, r.model, r.serial); !current || readingKey != key) {
+            key = std::move(readingKey);
+            current = nullptr;
+            if (next < bodies.size() && history::bodyKey(bodies[next].make, bodies[next].model, bodies[next].serial) == key) {
+                current = &bodies[next++];
+                begin(*current);
+            }
+        }
+        visit(current, r);
+    });
+    while (next < bodies.size()) begin(bodies[next++]);
+}
+
+void writeBodiesJson(std::ostream& out, const std::string& where, const std::vector<BodyHistory>& bodies,
+                     const EachReading& each) {
+    // Each piece as jsonLine() writes it, cut where the list it ends with opens: the
+    // lists are the objects' last members, so the pieces join into the whole line.
+    const auto opening = [](const nlohmann::ordered_json& object) {
+        std::string line = jsonLine(object);
+        return line.substr(0, line.size() - std::string_view("]}\n").size());
+    };
+    nlohmann::ordered_json head;
+    head["history"] = where;
+    head["bodies"] = nlohmann::ordered_json::array();
+    out << opening(head);
+    bool firstBody = true, firstReading = true;
+    const auto close = [&] {
+        if (!firstBody) out << "]}";
+    };
+    followBodies(
+        bodies, each,
+        [&](const BodyHistory& body) {
+            close();
+            auto json = bodyJson(body, false);
+            json["readings"] = nlohmann::ordered_json::array();
+            out << (firstBody ? "" : ",") << opening(json);
+            firstBody = false;
+            firstReading = true;
+        },
+        [&](const BodyHistory* body, const history::Reading& r) {
+            if (!body) return;  // recorded since the summaries: in none of them
+            const std::string line = jsonLine(readingJson(r));
+            out << (firstReading ? "" : ",") << std::string_view(line).substr(0, line.size() - 1);
+            firstReading = false;
+        });
+    close();
+    out << "]}\n";
 }
 
 std::string plainSummary(const BodyHistory& body) {

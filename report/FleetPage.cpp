@@ -11,8 +11,9 @@
 namespace frametick::app {
 namespace {
 
-// The readings each body's section lists (its chart shows every one).
+// The readings each body's section lists (its chart shows every one up to kChartReadings).
 constexpr std::size_t kSectionRows = 5;
+static_assert(kSectionRows <= kListedReadings);
 
 constexpr std::string_view kStyle = R"(
 @page { size: A4; margin: 14mm; }
@@ -103,7 +104,8 @@ std::string fleetPage(std::vector<BodyHistory> bodies, const std::string& madeAt
                     htmlText(readingCountText(reading)) + "</td><td>" + htmlText(reading.origin) + "</td></tr>\n";
         }
         html += "</table>\n";
-        if (skipped > 0) html += "<p class=\"note\">And " + std::to_string(skipped) + " earlier readings, all on the chart.</p>\n";
+        if (const auto note = earlierReadingsNote(body, body.readings.size() - skipped); !note.empty())
+            html += "<p class=\"note\">" + htmlText(note) + "</p>\n";
         html += "<p class=\"note\"><a href=\"#fleet\">Back to the table</a></p>\n</section>\n";
     }
     html += "<footer>Made by Frametick on " + htmlText(madeAt) + ". The counts are what the cameras or their photos report.</footer>\n"

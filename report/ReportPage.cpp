@@ -97,19 +97,19 @@ std::string countOrigin(const history::Reading& r) {
     return text + ".";
 }
 
-struct Plotted {
-    std::int64_t at;
-    std::uint64_t count;
-    std::string date;
-};
-
 }  // namespace
 
+std::string earlierReadingsNote(const BodyHistory& body, std::size_t listed) {
+    if (body.readingsCount <= listed) return {};
+    const std::size_t earlier = body.readingsCount - listed;
+    std::string note = "And " + std::to_string(earlier) + " earlier readings, ";
+    if (body.datedCount <= body.chart.size()) return note + "all on the chart.";
+    return note + "the chart showing the latest " + countText(body.chart.size()) + " of the " + countText(body.datedCount) +
+           " with a date.";
+}
+
 std::string countChart(const BodyHistory& body) {
-    std::vector<Plotted> points;
-    for (const auto& r : body.readings)
-        if (const auto at = history::parseIsoTime(r.recordedAt); at && history::hasShutterCount(r))
-            points.push_back({*at, ratedCount(r), r.recordedAt});
+    const auto& points = body.chart;
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + number(kChartWidth) + " " +
                       number(kChartHeight) + "\" role=\"img\" aria-label=\"The shutter count over time\">";
     if (points.empty()) return svg + "<text x=\"20\" y=\"40\">No reading with a date to draw.</text></svg>";
@@ -247,6 +247,7 @@ std::string reportPage(const BodyHistory& body, const std::vector<SerialSeen>& s
 
     html += "<h2>Readings</h2>\n<table class=\"readings\"><tr><th>Date</th><th class=\"num\">Count</th><th>From</th><th>Serial</th></tr>\n";
     const std::size_t skipped = body.readings.size() > kReportTableRows ? body.readings.size() - kReportTableRows : 0;
+    const std::size_t rows = body.readings.size() - skipped;
     for (std::size_t i = skipped; i < body.readings.size(); ++i) {
         const auto& r = body.readings[i];
         const std::string from = r.source == history::Source::Camera ? cameraName(r.origin) : fileName(r.origin);
@@ -254,8 +255,7 @@ std::string reportPage(const BodyHistory& body, const std::vector<SerialSeen>& s
                 htmlText(countWithMechanical(r)) + "</td><td>" + htmlText(from) + "</td><td>" + htmlText(r.serial) + "</td></tr>\n";
     }
     html += "</table>\n";
-    if (skipped > 0)
-        html += "<p class=\"note\">And " + std::to_string(skipped) + " earlier readings, all on the chart.</p>\n";
+    if (const auto note = earlierReadingsNote(body, rows); !note.empty()) html += "<p class=\"note\">" + htmlText(note) + "</p>\n";
 
     html += "<h2>Serial numbers among the readings of this model</h2>\n<ul id=\"serials\">\n";
     std::size_t listed = 0;

@@ -20,14 +20,19 @@ struct SerialSeen {
     std::size_t readings = 0;
 };
 
-// The readings the page lists (the chart shows every one).
-inline constexpr std::size_t kReportTableRows = 12;
+// The readings the page lists (the chart shows every one up to kChartReadings).
+inline constexpr std::size_t kReportTableRows = kListedReadings;
 
 // `serials`: every serial seen among readings of this model, this body's included.
 // `madeAt`: ISO 8601, printed in the footer.
 std::string reportPage(const BodyHistory& body, const std::vector<SerialSeen>& serials, const std::string& madeAt);
 
-// The chart alone: an <svg> element, points carrying data-count and data-date.
+// The chart alone (the body's `chart`): an <svg> element, points carrying data-count
+// and data-date.
 std::string countChart(const BodyHistory& body);
+// Under a table that lists the body's latest `listed` readings: how many came before,
+// and whether the chart shows them all ("And 12 earlier readings, all on the chart.");
+// empty where none came before.
+std::string earlierReadingsNote(const BodyHistory& body, std::size_t listed);
 
 }  // namespace frametick::app

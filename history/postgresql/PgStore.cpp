@@ -33,9 +33,66 @@ constexpr std::string_view kBriefColumns =
 constexpr std::string_view kOrder =
     " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\", recorded_at IS NULL, recorded_at COLLATE \"C\","
     " shutter_count NULLS FIRST, image_count NULLS FIRST";
+// The readings of the bodies a name ($1; $2 its serial key, $3 and $4 its model keys)
+// names: a serial in any of its forms, by the body key's serial; a model as either path
+// names it, by the body key's model. Letter case aside as the file compares it (ASCII
+// only).
+constexpr std::string_view kOfName =
+    " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
+    " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
+    " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
+    " OR split_part(body, E'\\t', 1) IN ($3, $4)";
 constexpr std::string_view kWithMaker =
     " FROM reading JOIN (SELECT body AS maker_body, min(nullif(upper(make COLLATE \"C\"), '')) AS maker"
     " FROM reading GROUP BY body) makers ON maker_body = body";
+// The instant a reading's date stands for, in seconds since 1970, NULL where it is no
+// date: what parseIsoTime (IsoTime.cpp) reads, in SQL, so that the server orders a
+// body's readings in time exactly as a summary counts them dated. A plain match first
+// ("2026-12-15", then [T ]HH:MM[:SS[.fff]] and Z or an offset, each field within its
+// range: a match with groups to capture takes a hundred times as long), then the
+// days past the 28th within their month; only then is the date made (400 years on,
+// 146,097 days, so that the year 0 is a year too). One expression of the row's own
+// column: steps in subqueries of their own cost the server four times as long.
+const std::string& instantOfDate() {
+    static const std::string expression = [] {
+        std::string sql =
+            "CASE WHEN recorded_at COLLATE \"C\" ~ '^[0-9]{4}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01])"
+            "(?:[T ](?:[01][0-9]|2[0-3]):[0-5][0-9](?::(?:[0-5][0-9]|60)(?:[.][0-9]*)?)?"
+            "(?:Z|[+-](?:[01][0-9]|2[0-3]):[0-5][0-9])?)?$' THEN"
+            " CASE WHEN substr(recorded_at COLLATE \"C\", 9, 2) <= '28' OR {d} <= CASE {mo} WHEN 2 THEN"
+            " CASE WHEN {y} % 4 = 0 AND ({y} % 100 <> 0 OR {y} % 400 = 0) THEN 29 ELSE 28 END"
+            " WHEN 4 THEN 30 WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END"
+            " THEN ((make_date({y} + 400, {mo}, {d}) - date '1970-01-01') - 146097)::bigint * 86400"
+            " + {h} * 3600 + {mi} * 60 + {s} - {offset} END END";
+        const std::pair<std::string_view, std::string_view> fields[] = {
+            // After the time: ±HH:MM as the last six characters, where nothing else can be.
+            {"{offset}", "CASE WHEN length(recorded_at) > 10 AND substr(recorded_at, length(recorded_at) - 5, 1) IN ('+', '-')"
+                         " THEN (CASE WHEN substr(recorded_at, length(recorded_at) - 5, 1) = '-' THEN -1 ELSE 1 END)"
+                         " * (substr(recorded_at, length(recorded_at) - 4, 2)::int * 3600"
+                         " + substr(recorded_at, length(recorded_at) - 1, 2)::int * 60) ELSE 0 END"},
+            {"{y}", "substr(recorded_at, 1, 4)::int"},
+            {"{mo}", "substr(recorded_at, 6, 2)::int"},
+            {"{d}", "substr(recorded_at, 9, 2)::int"},
+            {"{h}", "(CASE WHEN length(recorded_at) > 10 THEN substr(recorded_at, 12, 2)::int ELSE 0 END)"},
+            {"{mi}", "(CASE WHEN length(recorded_at) > 10 THEN substr(recorded_at, 15, 2)::int ELSE 0 END)"},
+            {"{s}", "(CASE WHEN substr(recorded_at, 17, 1) = ':' THEN substr(recorded_at, 18, 2)::int ELSE 0 END)"},
+        };
+        for (const auto& [name, field] : fields)
+            for (auto at = sql.find(name); at != std::string::npos; at = sql.find(name, at + field.size()))
+                sql.replace(at, name.size(), field);
+        return sql;
+    }();
+    return expression;
+}
+// As HistoryStore::eachReadingInTime hands them: bodies as kOrder, then in each body
+// the dates that are no dates (before any instant) by their text, the dated by their
+// instant, the undated (after any) by count. One key, so that the date is read once a
+// row and the server still sorts in parallel.
+std::string inTimeOrder() {
+    return " ORDER BY maker COLLATE \"C\" NULLS FIRST, body COLLATE \"C\", coalesce(" + instantOfDate() +
+           ", CASE WHEN recorded_at IS NULL THEN 9223372036854775807 ELSE -9223372036854775807 - 1 END),"
+           " recorded_at COLLATE \"C\", shutter_count NULLS FIRST, image_count NULLS FIRST";
+}
 // Rows a cursor hands over at a time: a whole fleet's readings never sit in memory,
 // and a batch of rows whose texts are all at the bound stays near 20 MB.
 constexpr std::string_view kFetch = "FETCH 500 FROM frametick_readings";
@@ -193,8 +250,15 @@ std::string PgStore::record(const Reading& given, bool* added) {
 void PgStore::eachReading(const std::function<void(Reading&&)>& visit) {
     eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) + std::string(kOrder), {}, visit);
 }
-void PgStore::eachReadingBrief(const std::function<void(Reading&&)>& visit) {
-    eachRow("SELECT " + std::string(kBriefColumns) + std::string(kWithMaker) + std::string(kOrder), {}, visit);
+void PgStore::eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) {
+    const std::string select = "SELECT " + std::string(kBriefColumns) + std::string(kWithMaker);
+    const std::string ordered = inTimeOrder();
+    if (name.empty()) {
+        eachRow(select + ordered, {}, visit);
+        return;
+    }
+    const auto [model, modelWithoutMaker] = modelKeysOfName(name);
+    eachRow(select + std::string(kOfName) + ordered, {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
 }
 
 void PgStore::eachRow(const std::string& select, const pq::Params& params, const std::function<void(Reading&&)>& visit) {
@@ -211,16 +275,8 @@ void PgStore::eachRow(const std::string& select, const pq::Params& params, const
 
 void PgStore::eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) {
     const auto [model, modelWithoutMaker] = modelKeysOfName(name);
-    // A serial in any of its forms, by the body key's serial; a model as either path
-    // names it, by the body key's model. Letter case aside as the file compares it
-    // (ASCII only). Through the cursor: a body of a million readings never sits in
-    // this desk's memory.
-    eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) +
-                " WHERE serial = $1 OR lower(model COLLATE \"C\") = lower($1 COLLATE \"C\")"
-                " OR lower((make || ' ' || model) COLLATE \"C\") = lower($1 COLLATE \"C\")"
-                " OR ($2 <> '' AND substr(body, strpos(body, E'\\t') + 1) = $2)"
-                " OR split_part(body, E'\\t', 1) IN ($3, $4)" +
-                std::string(kOrder),
+    // Through the cursor: a body of a million readings never sits in this desk's memory.
+    eachRow("SELECT " + std::string(kReadingColumns) + std::string(kWithMaker) + std::string(kOfName) + std::string(kOrder),
             {std::string(name), serialKey(name), model, modelWithoutMaker}, visit);
 }
 

@@ -20,7 +20,7 @@ public:
     std::vector<std::string> takeMessages() override;
     void eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
-    void eachReadingBrief(const std::function<void(Reading&&)>& visit) override;
+    void eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) override;
     std::string name() const override;
     std::string where() const override { return where_; }
     bool reachable() const override { return connection_.ok(); }

@@ -103,6 +103,27 @@ Statement Database::prepare(std::string_view sql) {
 
 void Database::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
 
+void Database::defineFunction(const char* name, IntegerOfText of) {
+    // The function's pointer rides in a box of its own, freed by SQLite with the function.
+    struct Box {
+        IntegerOfText of;
+    };
+    const auto call = [](sqlite3_context* context, int, sqlite3_value** values) {
+        const auto* text = sqlite3_value_text(values[0]);
+        const auto* box = static_cast<const Box*>(sqlite3_user_data(context));
+        const auto value = text ? box->of(std::string_view(reinterpret_cast<const char*>(text),
+                                                           static_cast<std::size_t>(sqlite3_value_bytes(values[0]))))
+                                : std::nullopt;
+        if (value)
+            sqlite3_result_int64(context, *value);
+        else
+            sqlite3_result_null(context);
+    };
+    const int code = sqlite3_create_function_v2(db_.get(), name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new Box{of}, call,
+                                                nullptr, nullptr, [](void* box) { delete static_cast<Box*>(box); });
+    if (code != SQLITE_OK) throwFrom(db_.get(), code);
+}
+
 int Database::changes() const { return sqlite3_changes(db_.get()); }
 
 void Database::copyTo(Database& target) {

@@ -62,6 +62,10 @@ public:
     void execute(std::string_view sql);
     Statement prepare(std::string_view sql);
     void setBusyTimeout(int milliseconds);
+    // Makes `name(text)` a function of SQL on this connection: what `of` gives for
+    // the text, NULL where it gives nothing (and for NULL). Throws Error.
+    using IntegerOfText = std::optional<std::int64_t> (*)(std::string_view text);
+    void defineFunction(const char* name, IntegerOfText of);
     // Copies this whole database into `target`, replacing what it held. Throws Error.
     void copyTo(Database& target);
     // The rows the last INSERT, UPDATE or DELETE changed.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "history/BodyKey.h"
+#include "history/IsoTime.h"
 #include "history/PrivateFile.h"
 #include "history/StorableText.h"
 #include "BodyMigration.h"
@@ -253,6 +254,28 @@ std::optional<sql::Database> readableLayout(const std::filesystem::path& path, s
 constexpr std::string_view kReadingColumns =
     "make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at,"
     " firmware_version, owner_name, artist_name, copyright, count_source, image_count";
+// What a summary shows: the texts it does not show are not read.
+constexpr std::string_view kBriefColumns =
+    "make, model, serial, shutter_count, mechanical_count, source, origin, recorded_at, read_at, '', '', '', '', '', image_count";
+
+// The readings of a body by the date recorded (as text), undated last.
+constexpr std::string_view kRecordedOrder = " ORDER BY maker, body, recorded_at IS NULL, recorded_at, shutter_count, image_count";
+// The function of SQL kInTimeOrder calls: the instant of a date as parseIsoTime reads
+// it (defined on each connection the store reads through).
+constexpr const char* kTimeFunction = "frametick_time";
+// The readings of a body as HistoryStore::eachReadingInTime hands them: dates that are
+// no dates (before any instant), by their text; the dated, by their instant; the
+// undated (after any). One key, so that the date is read once a row.
+constexpr std::string_view kInTimeOrder =
+    " ORDER BY maker, body, coalesce(frametick_time(recorded_at),"
+    " CASE WHEN recorded_at IS NULL THEN 9223372036854775807 ELSE -9223372036854775807 - 1 END), recorded_at, shutter_count, image_count";
+// The readings of the bodies a name names: a serial in any of its forms ("0002567806",
+// "No= 2567806"), by the body key's serial; a model as either path names it ("NIKON
+// D5300", "D5300"), by the body key's model.
+constexpr std::string_view kOfName =
+    "WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE"
+    " OR (?2 <> '' AND substr(body, instr(body, char(9)) + 1) = ?2)"
+    " OR substr(body, 1, instr(body, char(9)) - 1) IN (?3, ?4)";
 
 // A row of kReadingColumns, from its first column on.
 Reading readingOf(const sql::Statement& statement, int first = 0) {
@@ -492,13 +515,13 @@ bool SqliteStore::replaceDamaged() {
     db_ = sql::Database(":memory:");  // our own connection closed first, so that its pages are written
     if (keepFile_) {
         auto db = salvagedInMemory(path_, messages_);
-        if (db) db_ = std::move(*db);
+        if (db) use(std::move(*db));
         return db.has_value();
     }
     auto db = beginAnew(path_, messages_);
     if (!db && readOnly_) db = salvagedInMemory(path_, messages_);
     if (!db) return false;
-    db_ = std::move(*db);
+    use(std::move(*db));
     return true;
 }
 
@@ -570,15 +593,36 @@ void SqliteStore::sent(std::int64_t id) {
 
 std::vector<std::string> SqliteStore::takeMessages() { return std::exchange(messages_, {}); }
 
-void SqliteStore::query(std::string_view where, std::string_view name, const std::function<void(Reading&&)>& visit) {
-    std::string sql = "SELECT " + std::string(kReadingColumns) + " FROM reading"
+namespace {
+
+// The instant parseIsoTime reads in a date, so that SQLite orders a body's readings in
+// time exactly as a summary counts them dated.
+void defineTime(sql::Database& db) {
+    db.defineFunction(kTimeFunction, [](std::string_view text) { return parseIsoTime(text); });
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(std::filesystem::path path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {
+    defineTime(db_);
+}
+
+void SqliteStore::use(sql::Database db) {
+    db_ = std::move(db);
+    defineTime(db_);
+}
+
+void SqliteStore::query(std::string_view where, std::string_view name, Order order,
+                        const std::function<void(Reading&&)>& visit) {
+    const bool inTime = order == Order::InTime;
+    std::string sql = "SELECT " + std::string(inTime ? kBriefColumns : kReadingColumns) + " FROM reading"
         // Bodies by their maker's name, then by model and serial; each body's readings
         // together, whichever spelling of the maker each gives. (A window function over
         // the readings did the same at twice the time.)
         " JOIN (SELECT body AS maker_body, min(nullif(upper(make), '')) AS maker FROM reading GROUP BY body)"
         " ON maker_body = body ";
     sql += where;
-    sql += " ORDER BY maker, body, recorded_at IS NULL, recorded_at, shutter_count, image_count";
+    sql += inTime ? std::string(kInTimeOrder) : std::string(kRecordedOrder);
     auto statement = db_.prepare(sql);
     if (!where.empty()) {
         const auto [model, modelWithoutMaker] = modelKeysOfName(name);
@@ -587,15 +631,14 @@ void SqliteStore::query(std::string_view where, std::string_view name, const std
     while (statement.step()) visit(readingOf(statement));
 }
 
-void SqliteStore::eachReading(const std::function<void(Reading&&)>& visit) { query({}, {}, visit); }
+void SqliteStore::eachReading(const std::function<void(Reading&&)>& visit) { query({}, {}, Order::Recorded, visit); }
 
 void SqliteStore::eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) {
-    // A serial in any of its forms ("0002567806", "No= 2567806"): by the body key's serial.
-    query("WHERE serial = ?1 OR model = ?1 COLLATE NOCASE OR make || ' ' || model = ?1 COLLATE NOCASE"
-          " OR (?2 <> '' AND substr(body, instr(body, char(9)) + 1) = ?2)"
-          // A model as either path names it ("NIKON D5300", "D5300"): by the body key's model.
-          " OR substr(body, 1, instr(body, char(9)) - 1) IN (?3, ?4)",
-          name, visit);
+    query(kOfName, name, Order::Recorded, visit);
+}
+
+void SqliteStore::eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) {
+    query(name.empty() ? std::string_view() : kOfName, name, Order::InTime, visit);
 }
 
 }  // namespace frametick::history

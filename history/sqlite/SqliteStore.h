@@ -45,6 +45,7 @@ public:
     std::vector<std::string> takeMessages() override;
     void eachReadingOf(std::string_view name, const std::function<void(Reading&&)>& visit) override;
     void eachReading(const std::function<void(Reading&&)>& visit) override;
+    void eachReadingInTime(std::string_view name, const std::function<void(Reading&&)>& visit) override;
     // Where the file proves damaged, replaces it as open() does and runs `read` once
     // more over the readings carried over (the messages say so).
     void readWhole(const std::function<void()>& read) override;
@@ -68,8 +69,11 @@ public:
     void sent(std::int64_t id);
 
 private:
-    SqliteStore(std::filesystem::path path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
-    void query(std::string_view where, std::string_view name, const std::function<void(Reading&&)>& visit);
+    SqliteStore(std::filesystem::path path, sql::Database db);
+    // Each connection the store reads through, with the time its summaries order by.
+    void use(sql::Database db);
+    enum class Order { Recorded, InTime };
+    void query(std::string_view where, std::string_view name, Order order, const std::function<void(Reading&&)>& visit);
     bool insert(const Reading& reading);  // true when it made a new row
     // Moves the damaged file aside and goes on with a new one holding what it could
     // carry over; false (with why in the messages) when that failed.

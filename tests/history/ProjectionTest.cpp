@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "history/IsoTime.h"
@@ -48,6 +49,14 @@ const Case kCases[] = {
     // Past the rating: the date it was crossed, at the pace between the readings around it.
     {"count_past_the_rating_gives_when_it_was_reached",
      {at("2025-01-01", 140000), at("2025-03-02", 160000)}, 150000, 10146.0, "2025-01-31", true, std::nullopt, 2},
+    // Crossed once before a repair and again since: the date of the run since.
+    {"rating_crossed_before_and_after_a_repair",
+     {at("2020-01-01", 140000), at("2020-03-01", 160000), at("2021-01-01", 100), at("2024-01-01", 149000),
+      at("2024-03-01", 151000)}, 150000, 3976.6, "2024-01-31", true, "2021-01-01", 3},
+    // Readings of one instant (a photo's clock, another's offset) in any order: by count.
+    {"readings_of_one_instant_count_by_count",
+     {at("2023-01-01", 120000), at("2024-01-01", 149000), at("2024-01-01", 100), at("2024-01-01", 90000),
+      at("2024-03-01", 151000), at("2024-03-01", 150500)}, 150000, 76548.7, "2024-02-10", true, "2024-01-01", 5},
     {"count_past_the_rating_from_the_start",
      {at("2025-01-01", 160000), at("2026-01-01", 172000)}, 150000, 1000.7, std::nullopt, true, std::nullopt, 2},
     {"a_pace_too_slow_for_any_calendar",
@@ -76,6 +85,24 @@ TEST_P(ProjectionTable, PaceDateAndDrops) {
         EXPECT_EQ(isoDate(p.countWentDown->at), *c.wentDown);
     }
     EXPECT_EQ(p.readingsInRun, c.inRun);
+
+    // The fold over the same points in time order (the counts of one instant highest
+    // first), with the rating among others, gives the same projection.
+    auto points = c.points;
+    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.at != b.at ? a.at < b.at : a.count > b.count; });
+    PaceFold fold({50000, c.rated.value_or(0), 200000, 4000000000u, 0});
+    for (const auto& point : points) fold.add(point);
+    const Projection folded = fold.result(c.rated);
+    const auto same = [](const std::optional<Point>& a, const std::optional<Point>& b) {
+        return a.has_value() == b.has_value() && (!a || (a->at == b->at && a->count == b->count));
+    };
+    EXPECT_TRUE(same(folded.first, p.first));
+    EXPECT_TRUE(same(folded.last, p.last));
+    EXPECT_TRUE(same(folded.countWentDown, p.countWentDown));
+    EXPECT_EQ(folded.readingsInRun, p.readingsInRun);
+    EXPECT_EQ(folded.shotsPerMonth, p.shotsPerMonth);
+    EXPECT_EQ(folded.ratedLifeReached, p.ratedLifeReached);
+    EXPECT_EQ(folded.ratedLifeAt, p.ratedLifeAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ProjectionTable, ::testing::ValuesIn(kCases), [](const auto& param) { return std::string(param.param.name); });

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
 #include "Readings.h"
 #include "TempFolder.h"
 #include "history/BodyKey.h"
+#include "history/IsoTime.h"
 #include "history/OpenHistory.h"
 #include "postgresql/TestServer.h"
 
@@ -156,6 +158,65 @@ const Case kCases[] = {
      [](HistoryStore& store) {
          EXPECT_NE(store.record(imageCounted(kMaxImageCount + 1)), "");
          EXPECT_TRUE(store.readings().empty());
+     }},
+    {"a_summary_gets_each_body_in_time_order_as_the_dates_read",
+     [](HistoryStore& store) {
+         // Dates whose texts sort out of time order, dates of every form the readers
+         // give, texts that are no dates by a hair (each engine must call them so
+         // exactly as parseIsoTime does), and undated readings; over two bodies.
+         const char* const dates[] = {
+             "2020-05-01T23:00:00-05:00", "2020-05-02T01:00:00Z", "2020-05-02T03:59:59+02:00", "2020-06-02 01:00",
+             "2020-06-02", "2020-06-02T00:00:00.999Z", "2020-06-02T00:00:00.", "2020-06-01T23:59:60",
+             "2016-02-29T12:00:00", "2000-02-29", "0000-02-29T00:00:00Z", "9999-12-31T23:59:59-23:59",
+             "1969-12-31T23:59:59Z", "2019-06-30T10:00+14:00", "2019-06-30T10:00Z",
+             // No dates: a day past its month, no 29 February, hours, minutes, seconds
+             // and offsets out of range, forms a database reads but parseIsoTime does not.
+             "2019-02-29", "1900-02-29T00:00:00", "2019-04-31", "2019-13-01", "2019-00-10", "2019-01-00",
+             "2019-01-01T24:00:00", "2019-01-01T10:60", "2019-01-01T10:00:61", "2019-01-01T10:00:00+24:00",
+             "2019-01-01T10:00:00+05:60", "2019-01-01T10:00:00+5", "2019-01-01T10:00:00+0500", "2019-01-01Z",
+             "2019-01-01T10", "2019-1-01", " 2019-01-01", "2019-01-01 ", "2019-01-01T10:00:00z", "now",
+             "2459000.5", "2019:01:01 10:00:00", "2019-01-01T10:00:00.5+01:00x"};
+         std::uint64_t count = 100;
+         for (const char* date : dates) {
+             ASSERT_EQ(store.record(reading("31", count, date)), "") << date;
+             ASSERT_EQ(store.record(reading("32", 5000 - count, date, "NIKON D500")), "") << date;
+             count += 7;
+         }
+         for (const char* undated : {"", ""}) {
+             ASSERT_EQ(store.record(reading("31", count, undated)), "");
+             ASSERT_EQ(store.record(reading("32", count, undated, "NIKON D500")), "");
+             count += 7;
+         }
+         // What each engine must hand over, from the store's order and parseIsoTime.
+         const auto inTime = [](std::vector<Reading> all) {
+             std::vector<Reading> out;
+             for (auto from = all.begin(); from != all.end();) {
+                 const auto key = bodyKey(from->make, from->model, from->serial);
+                 auto to = std::find_if(from, all.end(), [&](const Reading& r) { return bodyKey(r.make, r.model, r.serial) != key; });
+                 const auto rank = [](const Reading& r) { return parseIsoTime(r.recordedAt) ? 1 : r.recordedAt.empty() ? 2 : 0; };
+                 std::stable_sort(from, to, [&](const Reading& a, const Reading& b) {
+                     if (rank(a) != rank(b)) return rank(a) < rank(b);
+                     // The dated by instant, those of one instant as the store orders them.
+                     return rank(a) == 1 && *parseIsoTime(a.recordedAt) < *parseIsoTime(b.recordedAt);
+                 });
+                 out.insert(out.end(), from, to);
+                 from = to;
+             }
+             return out;
+         };
+         const auto handed = [&](std::string_view name) {
+             std::vector<Reading> out;
+             store.eachReadingInTime(name, [&](Reading&& r) { out.push_back(std::move(r)); });
+             return out;
+         };
+         const auto all = handed({});
+         ASSERT_EQ(all.size(), store.readings().size());
+         EXPECT_EQ(counts(all), counts(inTime(store.readings())));
+         EXPECT_EQ(counts(handed("31")), counts(inTime(store.readingsOf("31"))));
+         EXPECT_EQ(counts(handed("NIKON D500")), counts(inTime(store.readingsOf("NIKON D500"))));
+         // Only what a summary shows comes over.
+         EXPECT_EQ(all.front().readAt, "2026-12-15T12:00:00Z");
+         EXPECT_EQ(all.front().origin.empty(), false);
      }},
     {"a_count_past_signed_64_bits_is_refused",
      [](HistoryStore& store) {
