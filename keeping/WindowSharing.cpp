@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
+#include <tuple>
 
 #include "ReportBodies.h"
 #include "history/BodyKey.h"
@@ -30,6 +32,15 @@ std::string today() {
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
+}
+
+// Where a reading comes among a body's readings as HistoryStore::eachReadingInTime
+// hands them: the dates that are no dates, by their text; the dated, by their instant;
+// the undated.
+std::tuple<int, std::int64_t, std::string> streamPlace(const history::Reading& r) {
+    if (const auto at = history::parseIsoTime(r.recordedAt)) return {1, *at, {}};
+    if (r.recordedAt.empty()) return {2, 0, {}};
+    return {0, 0, r.recordedAt};
 }
 
 }  // namespace
@@ -79,23 +90,40 @@ std::string WindowSharing::bodyPace(const history::Reading& record) {
     if (!store) return {};
     try {
         const auto key = history::bodyKey(record.make, record.model, record.serial);
+        const auto ofBody = [&](const history::Reading& r) { return history::bodyKey(r.make, r.model, r.serial) == key; };
+        // Stamped as the recorder stamps it.
+        history::Reading shown = record;
+        if (shown.readAt.empty()) shown.readAt = history::nowIsoTime();
+        if (shown.recordedAt.empty()) shown.recordedAt = shown.readAt;
         std::vector<BodyHistory> bodies;
+        // The body's readings stream by twice, none of them held: whatever other desks
+        // wrote of it, the window keeps a few of them.
         store->readWhole([&] {
-            auto readings = store->readingsOf(record.serial);
-            // The reading just shown is recorded after this, on the recorder's thread.
-            const bool kept = std::any_of(readings.begin(), readings.end(), [&](const history::Reading& r) {
-                return r.shutterCount == record.shutterCount && r.imageCount == record.imageCount &&
-                       (history::hasShutterCount(r) || r.recordedAt == record.recordedAt) &&
-                       history::bodyKey(r.make, r.model, r.serial) == key;
+            // The reading just shown is recorded after this, on the recorder's thread:
+            // counted in unless the history has it already.
+            bool kept = false;
+            store->eachReadingInTime(record.serial, [&](history::Reading&& r) {
+                kept = kept || (r.shutterCount == record.shutterCount && r.imageCount == record.imageCount &&
+                                (history::hasShutterCount(r) || r.recordedAt == record.recordedAt) && ofBody(r));
             });
-            if (!kept) {
-                // Stamped as the recorder stamps it.
-                history::Reading shown = record;
-                if (shown.readAt.empty()) shown.readAt = history::nowIsoTime();
-                if (shown.recordedAt.empty()) shown.recordedAt = shown.readAt;
-                readings.push_back(std::move(shown));
-            }
-            bodies = groupBodies(std::move(readings));
+            bodies = summariesOf([&](const std::function<void(history::Reading&&)>& visit) {
+                std::optional<history::Reading> extra;
+                if (!kept) extra = shown;
+                const auto putExtra = [&] {
+                    if (extra) visit(std::move(*extra));
+                    extra.reset();
+                };
+                bool inBody = false;
+                store->eachReadingInTime(record.serial, [&](history::Reading&& r) {
+                    const bool of = ofBody(r);
+                    // In the stream's own order: where the body's readings end, or at the
+                    // first of them that comes after it.
+                    if ((inBody && !of) || (of && streamPlace(r) > streamPlace(shown))) putExtra();
+                    inBody = of;
+                    visit(std::move(r));
+                });
+                putExtra();  // after the body's last reading, or as its only one
+            });
         });
         store->takeMessages();  // said when the report is saved, not at every reading
         for (const auto& body : bodies)
