@@ -68,7 +68,8 @@ private:
         fill_(at, static_cast<std::size_t>(n));
     }
     std::uint16_t u16(std::uint64_t at) const {
-        const std::uint8_t* p = &file_[at];
+        // Only read where load() has seen the file hold it: within its size, a size_t.
+        const std::uint8_t* p = &file_[static_cast<std::size_t>(at)];
         return little_ ? static_cast<std::uint16_t>(p[0] | p[1] << 8) : static_cast<std::uint16_t>(p[0] << 8 | p[1]);
     }
     std::uint32_t u32(std::uint64_t at) const {
