@@ -67,6 +67,11 @@ public:
     // The open history, or nullptr (off, or not usable: already said why). A shared
     // history reached is first sent the readings that wait on this desk.
     history::HistoryStore* store();
+    // Whether store() has been asked already (the history opened, or found unusable).
+    bool opened() {
+        const auto held = lock();
+        return tried_;
+    }
     bool on() const { return !place_.off && !(skipUnlessExplicit_ && !place_.explicitly); }
     const history::Place& place() const { return place_; }
 

@@ -86,6 +86,10 @@ std::string WindowSharing::bodyPace(const history::Reading& record) {
     // holds it up to a statement's deadline): the window does not wait, and shows no pace.
     const auto held = session_.lockIfFree();
     if (!held.owns_lock()) return {};
+    // A server is reached first by the recorder's thread, never by the window's: opening
+    // it (a connection, a migration, the readings waiting on this desk sent) may take
+    // up to its deadlines. Until then the line shows no pace.
+    if (!session_.place().server.empty() && !session_.opened()) return {};
     auto* store = session_.on() ? session_.store() : nullptr;
     if (!store) return {};
     try {

@@ -24,6 +24,7 @@
 #include "DeskRun.h"
 #include "TestServer.h"
 #include "history/OpenHistory.h"
+#include "keeping/WindowSharing.h"
 #include "history/postgresql/PgSchema.h"
 
 namespace frametick::history {
@@ -305,6 +306,48 @@ TEST(WindowRecording, NeverWaitsOnAStalledServer) {
     EXPECT_NE(err.str().find("did not answer within 10 s"), std::string::npos) << err.str();
     EXPECT_EQ(desk.waiting(), 1u) << err.str();
     EXPECT_EQ(rowsOn(admin), 1);
+}
+
+// The line under a window's fields asks the history for the body's pace on the
+// window's own thread: it never opens a server there. Before the recorder's thread has
+// reached the server the line shows no pace, at once, however stalled the server;
+// once it has, the pace of the body's readings on the server.
+TEST(WindowPace, NeverOpensTheServerOnTheWindowsThread) {
+    test::TempFolder folder;
+    const auto admin = server().freshDatabase();
+    std::ostringstream err;
+    {
+        FaultProxy proxy("pass", folder.path());
+        proxy.stall();
+        const Desk desk{(folder.path() / "stalled").string(), throughPort(admin, proxy.port())};
+        FixedEnvironment environment({{"FRAMETICK_HISTORY", desk.conninfo}, {"HOME", desk.home}});
+        app::HistorySession session(app::HistoryOptions{}, environment, err);
+        app::WindowSharing sharing(session, err);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(sharing.bodyPace(reading("A", 1000, "2026-01-01T10:00:00Z")), "");
+        // Opening the server would wait out its 10 s connection deadline.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    }
+    const Desk desk{(folder.path() / "home").string(), admin};
+    FixedEnvironment environment({{"FRAMETICK_HISTORY", desk.conninfo}, {"HOME", desk.home}});
+    app::HistorySession session(app::HistoryOptions{}, environment, err);
+    app::WindowSharing sharing(session, err);
+    app::WindowRecorder recording(session, "usb");
+    const auto record = recording.recorder();
+    Reading first = reading("A", 1000, "2026-01-01T10:00:00Z");
+    record(first);
+    for (int tries = 0; tries < 200; ++tries) {
+        try {
+            if (rowsOn(admin) == 1) break;
+        } catch (const pq::Error&) {  // not laid out yet
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(rowsOn(admin), 1);
+    // The recorder's thread reached the server: thirty days and 3,000 shots later, the
+    // reading shown counted in, the line has the body's pace.
+    const auto pace = sharing.bodyPace(reading("A", 4000, "2026-01-31T10:00:00Z"));
+    EXPECT_NE(pace.find("shots a month"), std::string::npos) << pace << err.str();
 }
 
 // frametick-cli killed while its reading's INSERT waits on the server (a table
