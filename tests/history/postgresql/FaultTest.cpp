@@ -115,6 +115,18 @@ struct Trial {
 
 std::int64_t rowsOn(const std::string& conninfo) { return pq::Connection(conninfo).exec("SELECT count(*) FROM reading").integer(0, 0); }
 
+// The rows on the server once a recorder's thread has had up to 10 s to record `rows`.
+std::int64_t rowsOnceRecorded(const std::string& conninfo, std::int64_t rows) {
+    for (int tries = 0; tries < 200; ++tries) {
+        try {
+            if (rowsOn(conninfo) == rows) break;
+        } catch (const pq::Error&) {  // not laid out yet
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return rowsOn(conninfo);
+}
+
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -288,14 +300,7 @@ TEST(WindowRecording, NeverWaitsOnAStalledServer) {
         const auto record = recording.recorder();
         Reading first = reading("A", 1);
         record(first);
-        for (int tries = 0; tries < 200; ++tries) {
-            try {
-                if (rowsOn(admin) == 1) break;
-            } catch (const pq::Error&) {  // not laid out yet
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_EQ(rowsOn(admin), 1);
+        ASSERT_EQ(rowsOnceRecorded(admin, 1), 1);
         proxy.stall();
         const auto start = std::chrono::steady_clock::now();
         Reading second = reading("A", 2);
@@ -336,14 +341,7 @@ TEST(WindowPace, NeverOpensTheServerOnTheWindowsThread) {
     const auto record = recording.recorder();
     Reading first = reading("A", 1000, "2026-01-01T10:00:00Z");
     record(first);
-    for (int tries = 0; tries < 200; ++tries) {
-        try {
-            if (rowsOn(admin) == 1) break;
-        } catch (const pq::Error&) {  // not laid out yet
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(rowsOn(admin), 1);
+    ASSERT_EQ(rowsOnceRecorded(admin, 1), 1);
     // The recorder's thread reached the server: thirty days and 3,000 shots later, the
     // reading shown counted in, the line has the body's pace.
     const auto pace = sharing.bodyPace(reading("A", 4000, "2026-01-31T10:00:00Z"));
